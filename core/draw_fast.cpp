@@ -1,0 +1,7 @@
+#include "core/raycaster.h"
+
+void Raycaster::DrawToBackBuffer(PixelSurface& surface, int width, int height,
+                                 RandomGenerator& random)
+{
+    DrawToBackBufferReference(surface, width, height, random);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/world_types.h"
+
+// Writers for the renderer's outputs. Each returns an empty string on success or a
+// one-line description of what went wrong.
+
+// Pixels as 8-bit RGB: binary PPM (P6) when the name ends in ".ppm", PNG otherwise.
+// `pixels` has `pitchWords` uint32 per row (0xAARRGGBB; alpha is dropped).
+std::string WriteImageFile(const std::string& path, const std::uint32_t* pixels, int width,
+                           int height, int pitchWords);
+
+// The cell frame as 72 lines of 128 digits, row 0 first.
+std::string WriteCellsFile(const std::string& path, const CellFrame& cells);

@@ -1,0 +1,163 @@
+#include "tools/render_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+const char* const renderUsage =
+    "usage: raycast-render [--size 640x480|320x240] [--colours noise|red|green|blue]\n"
+    "                      [--pose X,Y,HEADING] [--keys SEQ] [--frames N]\n"
+    "                      [--cells FILE] [--out FILE] [--program]\n"
+    "\n"
+    "Renders the demo's view without a window. The world starts as the program starts it:\n"
+    "viewer at (128, 128), heading 0.\n"
+    "  --size      screen size (default 640x480)\n"
+    "  --colours   wall colouring (default noise: a random colour per pixel)\n"
+    "  --pose      sets the viewer's x, y and heading (radians) before the keys\n"
+    "  --keys      moves applied in order: U forward, D backward, L turn left, R turn right\n"
+    "  --frames    frames cast and drawn in a row (default 1); the files hold the last\n"
+    "  --cells     writes the 128x72 cell frame as 72 lines of digits 0, 1, 2\n"
+    "  --out       writes the pixels: binary PPM for a name ending in .ppm, PNG otherwise\n"
+    "  --program   runs the whole program headless: the settings window is clicked, the\n"
+    "              keys arrive as key presses, then the render window is closed\n";
+
+namespace {
+
+bool ParseDouble(const std::string& text, double& value)
+{
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+    }
+    if (begin == end) {
+        return false;
+    }
+    const auto [next, error] = std::from_chars(begin, end, value, std::chars_format::general);
+    return error == std::errc() && next == end && std::isfinite(value);
+}
+
+bool ParseCount(const std::string& text, long& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [next, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc() && next == end;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) {
+            return parts;
+        }
+        start = comma + 1;
+    }
+}
+
+}  // namespace
+
+ParseResult ParseRenderOptions(int argc, const char* const* argv)
+{
+    ParseResult result;
+    RenderOptions& options = result.options;
+    constexpr long maxFrames = 1000000;
+
+    for (int index = 1; index < argc; ++index) {
+        const std::string option = argv[index];
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+            return result;
+        }
+        if (option == "--program") {
+            options.program = true;
+            continue;
+        }
+        const bool takesValue = option == "--size" || option == "--colours" || option == "--pose" ||
+                                option == "--keys" || option == "--frames" || option == "--cells" ||
+                                option == "--out";
+        if (!takesValue) {
+            result.error = "unknown option '" + option + "' (see --help)";
+            return result;
+        }
+        if (index + 1 >= argc) {
+            result.error = "option " + option + " needs a value";
+            return result;
+        }
+        const std::string value = argv[++index];
+
+        if (option == "--size") {
+            if (value == "640x480") {
+                options.width = 640;
+                options.height = 480;
+            } else if (value == "320x240") {
+                options.width = 320;
+                options.height = 240;
+            } else {
+                result.error = "unsupported size '" + value + "': use 640x480 or 320x240";
+                return result;
+            }
+        } else if (option == "--colours") {
+            options.colourName = value;
+            if (value == "noise") {
+                options.noiseColours = true;
+                options.solidColour = 0;
+            } else if (value == "red") {
+                options.noiseColours = false;
+                options.solidColour = 0xFFFF0000u;
+            } else if (value == "green") {
+                options.noiseColours = false;
+                options.solidColour = 0xFF00FF00u;
+            } else if (value == "blue") {
+                options.noiseColours = false;
+                options.solidColour = 0xFF0000FFu;
+            } else {
+                result.error = "unknown colouring '" + value + "': use noise, red, green or blue";
+                return result;
+            }
+        } else if (option == "--pose") {
+            const std::vector<std::string> parts = SplitCommas(value);
+            if (parts.size() != 3 || !ParseDouble(parts[0], options.poseX) ||
+                !ParseDouble(parts[1], options.poseY) || !ParseDouble(parts[2], options.poseHeading)) {
+                result.error = "malformed pose '" + value + "': expected X,Y,HEADING as three finite decimal numbers";
+                return result;
+            }
+            options.hasPose = true;
+        } else if (option == "--keys") {
+            const std::size_t bad = value.find_first_not_of("UDLR");
+            if (bad != std::string::npos) {
+                result.error = std::string("unknown key letter '") + value[bad] +
+                               "' in --keys: use U (forward), D (backward), L (left), R (right)";
+                return result;
+            }
+            options.keys = value;
+        } else if (option == "--frames") {
+            if (!ParseCount(value, options.frames) || options.frames < 1 || options.frames > maxFrames) {
+                result.error = "malformed frame count '" + value + "': expected a whole number from 1 to " +
+                               std::to_string(maxFrames);
+                return result;
+            }
+        } else if (option == "--cells") {
+            options.cellsPath = value;
+        } else {
+            options.outPath = value;
+        }
+    }
+
+    if (options.program && options.hasPose) {
+        result.error = "--pose cannot be used with --program: the program has no way to set the viewer's pose";
+        return result;
+    }
+    if (options.cellsPath.empty() && options.outPath.empty()) {
+        result.error = "nothing to write: give --out FILE and/or --cells FILE";
+        return result;
+    }
+    if (!options.cellsPath.empty() && options.cellsPath == options.outPath) {
+        result.error = "--cells and --out name the same file";
+        return result;
+    }
+    return result;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What raycast-render was asked to do.
+struct RenderOptions {
+    int width = 640;
+    int height = 480;
+    bool noiseColours = true;
+    std::uint32_t solidColour = 0;
+    std::string colourName = "noise";
+    bool hasPose = false;
+    double poseX = 0.0;
+    double poseY = 0.0;
+    double poseHeading = 0.0;
+    std::string keys;
+    long frames = 1;
+    std::string cellsPath;
+    std::string outPath;
+    bool program = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    RenderOptions options;
+    std::string error;  // empty when the arguments were understood
+};
+
+ParseResult ParseRenderOptions(int argc, const char* const* argv);
+
+extern const char* const renderUsage;
