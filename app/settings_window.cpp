@@ -1,0 +1,177 @@
+#include <cstring>
+#include <optional>
+
+#include "app/demo_settings.h"
+#include "app/error_reporting.h"
+#include "host/singletons.h"
+
+std::uint8_t runDemo = 1;
+std::int32_t screenWidth = 640;
+std::int32_t screenHeight = 480;
+
+namespace {
+
+HWND settingsWindow;
+HWND resolutionList;
+HWND colourList;
+HWND goButton;
+HWND cancelButton;
+
+// An Error raised while the window's controls are made. It is carried out of
+// CreateWindowExA rather than thrown through it: the window procedure runs inside the
+// system's code there, which a C++ exception must not cross on 32-bit Windows.
+std::optional<Error> creationError;
+
+HWND CreateControl(HWND parent, const char* className, const char* text, DWORD style, int x, int y,
+                   int width, int height, int id, const char* failure)
+{
+    const HWND control = CreateWindowExA(0, className, text, style, x, y, width, height, parent,
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                         GetModuleHandleA(nullptr), nullptr);
+    if (control == nullptr) {
+        throw Error(failure);
+    }
+    return control;
+}
+
+void AddItem(HWND list, const char* text)
+{
+    // wParam is ignored by CB_ADDSTRING.
+    SendMessageA(list, CB_ADDSTRING, 255, reinterpret_cast<LPARAM>(text));
+}
+
+void CreateControls(HWND window)
+{
+    const DWORD listStyle = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
+    const DWORD buttonStyle = WS_CHILD | WS_VISIBLE;
+    // A list's height includes its drop-down part.
+    resolutionList = CreateControl(window, "ComboBox", "", listStyle, 10, 10, 200, 200, 0,
+                                   "Error creating combo box!");
+    colourList = CreateControl(window, "ComboBox", "", listStyle, 10, 40, 200, 200, 0,
+                               "Error creating combobox!");
+    goButton = CreateControl(window, "Button", "Go!", buttonStyle, 100, 80, 100, 25, goButtonId,
+                             "Error creating ok! button");
+    cancelButton = CreateControl(window, "Button", "Cancel!", buttonStyle, 205, 80, 100, 25, cancelButtonId,
+                                 "Error creating cancel button!");
+
+    AddItem(resolutionList, "320x240");
+    AddItem(resolutionList, "640x480");
+    SendMessageA(resolutionList, CB_SETCURSEL, 1, 0);
+
+    AddItem(colourList, "Zorble Colors");
+    AddItem(colourList, "Red");
+    AddItem(colourList, "Green");
+    AddItem(colourList, "Blue");
+    SendMessageA(colourList, CB_SETCURSEL, 0, 0);
+}
+
+void ApplyChoices()
+{
+    const LRESULT resolution = SendMessageA(resolutionList, CB_GETCURSEL, 0, 0);
+    const LRESULT colour = SendMessageA(colourList, CB_GETCURSEL, 0, 0);
+
+    if (resolution == 0) {
+        screenWidth = 320;
+        screenHeight = 240;
+    } else if (resolution == 1) {
+        screenWidth = 640;
+        screenHeight = 480;
+    }
+
+    // "Zorble Colors" (or no selection) keeps the random colouring.
+    switch (colour) {
+    case 1: raycaster.solidColour = 0xFFFF0000u; raycaster.noiseColours = 0; break;
+    case 2: raycaster.solidColour = 0xFF00FF00u; raycaster.noiseColours = 0; break;
+    case 3: raycaster.solidColour = 0xFF0000FFu; raycaster.noiseColours = 0; break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+int ShowSettings()
+{
+    const HINSTANCE instance = GetModuleHandleA(nullptr);
+
+    WNDCLASSEXA windowClass;
+    std::memset(&windowClass, 0, sizeof windowClass);
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = SettingsWindowProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszMenuName = nullptr;
+    windowClass.lpszClassName = "RayInit";
+    windowClass.hIconSm = nullptr;
+    if (RegisterClassExA(&windowClass) == 0) {
+        throw Error("Error registering window class!");
+    }
+
+    settingsWindow = CreateWindowExA(0, "RayInit", "Raycast Demo", WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 350, 150,
+                                     nullptr, nullptr, instance, nullptr);
+    if (creationError) {
+        const Error error = *creationError;
+        creationError.reset();
+        throw error;
+    }
+    if (settingsWindow == nullptr) {
+        throw Error("Error creating initalization window!");
+    }
+    ShowWindow(settingsWindow, SW_SHOW);
+    UpdateWindow(settingsWindow);
+
+    // GetMessageA returns -1 on an error; only a positive result carries a message.
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return 0;
+}
+
+LRESULT CALLBACK SettingsWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        try {
+            CreateControls(window);
+        } catch (const Error& error) {
+            // Returning -1 makes the system destroy the half-built window and fail the
+            // creation call; ShowSettings then throws the error.
+            creationError = error;
+            return -1;
+        }
+        return 0;
+    case WM_DESTROY:
+        // A window whose creation was aborted must not end the message loop that the
+        // error box is about to run.
+        if (!creationError) {
+            PostQuitMessage(0);
+        }
+        return 0;
+    case WM_COMMAND:
+        // Notifications (a list's selection change, focus changes) are not commands.
+        if (HIWORD(wParam) != 0) {
+            return 0;
+        }
+        switch (LOWORD(wParam)) {
+        case goButtonId:
+            ApplyChoices();
+            DestroyWindow(window);
+            break;
+        case cancelButtonId:
+            runDemo = 0;
+            DestroyWindow(window);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
