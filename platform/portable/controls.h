@@ -1,0 +1,56 @@
+#pragma once
+// Where the predefined controls are: the one geometry that the layer's hit testing, the
+// drivers' drawing and the tests' clicks share. All rectangles are in the client
+// coordinates of the control's top-level window; a rectangle includes left/top and
+// excludes right/bottom.
+
+#include "platform/services.h"
+
+namespace portable::controls {
+
+// A CBS_DROPDOWNLIST combo box is this tall when closed, whatever height it was created
+// with; the created height is the room for the closed box and its open list together.
+inline constexpr int kComboFieldHeight = 24;
+// Each item of an open list.
+inline constexpr int kComboItemHeight = 20;
+
+// The closed combo box at (x, y) of the given width.
+constexpr RECT ComboFieldRect(int x, int y, int width)
+{
+    return RECT{x, y, x + width, y + kComboFieldHeight};
+}
+
+// How many items an open list shows: as many as fit below the field in the created
+// height, at least one, and no more than there are.
+constexpr int ComboVisibleItems(int createdHeight, int itemCount)
+{
+    int fit = (createdHeight - kComboFieldHeight) / kComboItemHeight;
+    if (fit < 1) fit = 1;
+    return itemCount < fit ? itemCount : fit;
+}
+
+// The open list: directly below the field, as wide as it, one row per shown item.
+constexpr RECT ComboListRect(const RECT& field, int visibleItems)
+{
+    return RECT{field.left, field.bottom, field.right, field.bottom + visibleItems * kComboItemHeight};
+}
+
+// The row of the open list that shows item topItem + row.
+constexpr RECT ComboItemRect(const RECT& field, int row)
+{
+    const int top = field.bottom + row * kComboItemHeight;
+    return RECT{field.left, top, field.right, top + kComboItemHeight};
+}
+
+// The centre of a rectangle, where a test clicks.
+constexpr POINT Centre(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+constexpr bool Contains(const RECT& r, int x, int y)
+{
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+}  // namespace portable::controls
