@@ -1,0 +1,151 @@
+# Shell helpers for end-to-end runs of a real program on a private X server.
+# Source this file from bash. Every wait has a deadline; a helper that gives up prints why
+# on stderr and returns non-zero. Input goes through XTEST, as a person's would: focus a
+# window first, then press keys or click.
+#
+#   x11_start_xvfb [SCREEN]          starts Xvfb on a free display (default 1024x768x24),
+#                                    exports DISPLAY; x11_stop_xvfb stops it
+#   x11_wait_window TITLE [SECONDS]  prints the id of the visible window with that exact title
+#   x11_wait_window_gone ID [SECONDS]
+#   x11_visible_windows CLASS        ids of the visible windows whose class is CLASS
+#   x11_wait_new_window CLASS "IDS" [SECONDS]
+#                                    prints a visible window of CLASS that is not in IDS
+#   x11_window_size ID               prints "WIDTH HEIGHT"
+#   x11_focus ID                     gives ID the keyboard focus (no window manager needed)
+#   x11_click ID X Y                 left click at window coordinates (X, Y)
+#   x11_keys ID KEY...               focuses ID and types the keys (xdotool key names)
+#   x11_capture ID FILE              saves the window's contents (PNG by the file's name)
+#   x11_capture_screen FILE          saves the whole screen, for failure reports
+
+x11_default_deadline=20
+
+x11_fail() {
+  echo "x11: $*" >&2
+  return 1
+}
+
+x11_start_xvfb() {
+  local screen=${1:-1024x768x24}
+  local display_file
+  display_file=$(mktemp)
+  # -displayfd makes the server pick a free display itself and write its number once it
+  # listens, so parallel runs never race for the same number.
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$display_file" \
+    >/dev/null 2>&1 </dev/null &
+  x11_xvfb_pid=$!
+  local deadline=$((SECONDS + x11_default_deadline))
+  while [ ! -s "$display_file" ] || ! grep -q '^[0-9][0-9]*$' "$display_file"; do
+    if ! kill -0 "$x11_xvfb_pid" 2>/dev/null; then
+      rm -f "$display_file"
+      x11_fail "Xvfb exited before it opened a display"
+      return 1
+    fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      rm -f "$display_file"
+      x11_stop_xvfb
+      x11_fail "Xvfb opened no display within ${x11_default_deadline}s"
+      return 1
+    fi
+    sleep 0.1
+  done
+  DISPLAY=:$(head -n 1 "$display_file")
+  export DISPLAY
+  rm -f "$display_file"
+}
+
+x11_stop_xvfb() {
+  [ -n "${x11_xvfb_pid:-}" ] || return 0
+  kill "$x11_xvfb_pid" 2>/dev/null || true
+  local deadline=$((SECONDS + 10))
+  while kill -0 "$x11_xvfb_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.1
+  done
+  kill -9 "$x11_xvfb_pid" 2>/dev/null || true
+  wait "$x11_xvfb_pid" 2>/dev/null || true
+  x11_xvfb_pid=
+}
+
+x11_wait_window() {
+  local title=$1 seconds=${2:-$x11_default_deadline} ids
+  local deadline=$((SECONDS + seconds))
+  # xdotool matches a regular expression; the title is meant literally.
+  local pattern
+  pattern="^$(printf '%s' "$title" | sed 's/[][\.*^$+?(){}|/]/\\&/g')\$"
+  while :; do
+    ids=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null || true)
+    if [ -n "$ids" ]; then
+      printf '%s\n' "$ids" | head -n 1
+      return 0
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || { x11_fail "no window titled '$title' within ${seconds}s"; return 1; }
+    sleep 0.1
+  done
+}
+
+x11_window_exists() {
+  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+x11_wait_window_gone() {
+  local id=$1 seconds=${2:-$x11_default_deadline}
+  local deadline=$((SECONDS + seconds))
+  while x11_window_exists "$id"; do
+    [ "$SECONDS" -lt "$deadline" ] || { x11_fail "window $id still shown after ${seconds}s"; return 1; }
+    sleep 0.1
+  done
+}
+
+x11_visible_windows() {
+  xdotool search --onlyvisible --class "^$1\$" 2>/dev/null | sort || true
+}
+
+x11_wait_new_window() {
+  local class=$1 known=$2 seconds=${3:-$x11_default_deadline} id
+  local deadline=$((SECONDS + seconds))
+  while :; do
+    for id in $(x11_visible_windows "$class"); do
+      case " $(echo $known) " in
+        *" $id "*) ;;
+        *) echo "$id"; return 0 ;;
+      esac
+    done
+    [ "$SECONDS" -lt "$deadline" ] || { x11_fail "no new window of class '$class' within ${seconds}s"; return 1; }
+    sleep 0.1
+  done
+}
+
+x11_window_size() {
+  local geometry
+  geometry=$(xwininfo -id "$1") || { x11_fail "no window $1"; return 1; }
+  printf '%s %s\n' "$(sed -n 's/^ *Width: *//p' <<<"$geometry")" \
+                   "$(sed -n 's/^ *Height: *//p' <<<"$geometry")"
+}
+
+x11_focus() {
+  timeout "$x11_default_deadline" xdotool windowfocus --sync "$1" ||
+    x11_fail "could not focus window $1"
+}
+
+x11_click() {
+  local id=$1 x=$2 y=$3
+  timeout "$x11_default_deadline" xdotool mousemove --window "$id" --sync "$x" "$y" ||
+    { x11_fail "could not move the pointer into window $id"; return 1; }
+  xdotool click 1
+}
+
+x11_keys() {
+  local id=$1
+  shift
+  x11_focus "$id" || return 1
+  # A pause between keys so that each one arrives as its own press and release.
+  xdotool key --delay 100 "$@"
+}
+
+x11_capture() {
+  timeout "$x11_default_deadline" import -window "$1" "$2" ||
+    x11_fail "could not capture window $1"
+}
+
+x11_capture_screen() {
+  timeout "$x11_default_deadline" import -window root "$1" 2>/dev/null || true
+}
