@@ -1,0 +1,345 @@
+// The predefined "ComboBox" (drop-down list) and "Button" controls. They live in the layer,
+// not in a driver, so that every driver shows the same behaviour; drivers only draw them.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/portable/controls.h"
+#include "platform/portable/layer.h"
+
+namespace portable {
+
+namespace {
+
+using controls::kComboFieldHeight;
+using controls::kComboItemHeight;
+
+int ItemCount(const Window& w) { return static_cast<int>(w.combo.items.size()); }
+
+int VisibleItems(const Window& w) { return controls::ComboVisibleItems(w.combo.createdHeight, ItemCount(w)); }
+
+void KeepVisible(Window& w, int item)
+{
+    const int shown = VisibleItems(w);
+    if (item < 0 || shown <= 0) return;
+    if (item < w.combo.topItem) w.combo.topItem = item;
+    if (item >= w.combo.topItem + shown) w.combo.topItem = item - shown + 1;
+}
+
+void Changed(Window& w)
+{
+    if (Window* top = TopLevelOf(&w); top != nullptr && top->nativeCreated) Driver().WindowChanged(top->handle);
+}
+
+// The item under (x, y) in the combo box's own client coordinates, or -1.
+int ItemAt(const Window& w, int x, int y)
+{
+    if (!w.combo.dropped) return -1;
+    const RECT list = controls::ComboListRect(controls::ComboFieldRect(0, 0, w.width), VisibleItems(w));
+    if (!controls::Contains(list, x, y)) return -1;
+    const int item = w.combo.topItem + (y - list.top) / kComboItemHeight;
+    return item < ItemCount(w) ? item : -1;
+}
+
+// Each notification may destroy the control (or its parent): the caller looks the window
+// up again after every one.
+bool Notify(HWND handle, int code)
+{
+    Window* w = Lookup(handle);
+    if (w == nullptr) return false;
+    NotifyParent(*w, code);
+    return Lookup(handle) != nullptr;
+}
+
+void Open(HWND handle)
+{
+    Window* w = Lookup(handle);
+    if (w == nullptr || w->combo.dropped) return;
+    if (!Notify(handle, CBN_DROPDOWN)) return;
+    w = Lookup(handle);
+    w->combo.dropped = true;
+    w->combo.selectionWhenOpened = w->combo.selection;
+    w->combo.highlight = w->combo.selection;
+    w->combo.topItem = 0;
+    KeepVisible(*w, w->combo.highlight);
+    SetCapture(handle);
+    Changed(*w);
+}
+
+void CloseList(Window& w)
+{
+    w.combo.dropped = false;
+    w.combo.tracking = false;
+    w.combo.pressedItem = -1;
+    w.combo.highlight = -1;
+    if (TheState().capture == w.handle) ReleaseCapture();
+    Changed(w);
+}
+
+// Closes the open list taking item (the selection stays if item is -1).
+void CloseAccepting(HWND handle, int item)
+{
+    Window* w = Lookup(handle);
+    if (w == nullptr || !w->combo.dropped) return;
+    const int before = w->combo.selectionWhenOpened;
+    if (item >= 0) w->combo.selection = item;
+    const int after = w->combo.selection;
+    CloseList(*w);
+    if (!Notify(handle, CBN_SELENDOK) || !Notify(handle, CBN_CLOSEUP)) return;
+    if (after != before) Notify(handle, CBN_SELCHANGE);
+}
+
+// Closes the open list restoring the selection it had when it opened.
+void CloseCancelling(HWND handle)
+{
+    Window* w = Lookup(handle);
+    if (w == nullptr || !w->combo.dropped) return;
+    const int restored = w->combo.selectionWhenOpened;
+    const bool changed = w->combo.selection != restored;
+    w->combo.selection = restored;
+    CloseList(*w);
+    if (!Notify(handle, CBN_SELENDCANCEL) || !Notify(handle, CBN_CLOSEUP)) return;
+    if (changed) Notify(handle, CBN_SELCHANGE);
+}
+
+void Step(HWND handle, int direction)
+{
+    Window* w = Lookup(handle);
+    if (w == nullptr || ItemCount(*w) == 0) return;
+    const int current = w->combo.dropped ? w->combo.highlight : w->combo.selection;
+    const int next = current < 0 ? 0 : std::clamp(current + direction, 0, ItemCount(*w) - 1);
+    if (w->combo.dropped) {
+        w->combo.highlight = next;
+        KeepVisible(*w, next);
+    }
+    const bool changed = next != w->combo.selection;
+    w->combo.selection = next;
+    Changed(*w);
+    if (changed) Notify(handle, CBN_SELCHANGE);
+}
+
+LRESULT InsertItem(Window& w, int index, LPARAM text)
+{
+    const char* s = reinterpret_cast<const char*>(text);
+    auto& items = w.combo.items;
+    if (index < -1 || index > ItemCount(w)) return CB_ERR;
+    if (index == -1) index = ItemCount(w);
+    items.insert(items.begin() + index, s != nullptr ? s : "");
+    if (w.combo.selection >= index) ++w.combo.selection;
+    Changed(w);
+    return index;
+}
+
+}  // namespace
+
+void InitialiseControl(Window& w, const CREATESTRUCTA& create)
+{
+    if (w.windowClass->builtin == BuiltinClass::ComboBox) {
+        // The created height is the room for the open list; the box itself is one row.
+        w.combo.createdHeight = create.cy;
+        w.height = kComboFieldHeight;
+    }
+}
+
+LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = Lookup(window);
+    if (w == nullptr) return 0;
+    ComboState& combo = w->combo;
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (message) {
+    case CB_ADDSTRING:
+        return InsertItem(*w, -1, lParam);
+    case CB_INSERTSTRING:
+        return InsertItem(*w, index, lParam);
+    case CB_DELETESTRING: {
+        if (index < 0 || index >= ItemCount(*w)) return CB_ERR;
+        combo.items.erase(combo.items.begin() + index);
+        if (combo.selection == index) {
+            combo.selection = -1;
+        } else if (combo.selection > index) {
+            --combo.selection;
+        }
+        combo.highlight = std::min(combo.highlight, ItemCount(*w) - 1);
+        Changed(*w);
+        return ItemCount(*w);
+    }
+    case CB_GETCOUNT:
+        return ItemCount(*w);
+    case CB_GETCURSEL:
+        return combo.selection >= 0 ? combo.selection : CB_ERR;
+    case CB_SETCURSEL:
+        // Out of range and -1 both clear the selection and answer CB_ERR.
+        if (index < 0 || index >= ItemCount(*w)) {
+            combo.selection = -1;
+            Changed(*w);
+            return CB_ERR;
+        }
+        combo.selection = index;
+        if (combo.dropped) {
+            combo.highlight = index;
+            KeepVisible(*w, index);
+        }
+        Changed(*w);
+        return index;
+    case CB_GETLBTEXTLEN:
+        if (index < 0 || index >= ItemCount(*w)) return CB_ERR;
+        return static_cast<LRESULT>(combo.items[static_cast<std::size_t>(index)].size());
+    case CB_GETLBTEXT: {
+        char* out = reinterpret_cast<char*>(lParam);
+        if (index < 0 || index >= ItemCount(*w) || out == nullptr) return CB_ERR;
+        const std::string& item = combo.items[static_cast<std::size_t>(index)];
+        std::memcpy(out, item.c_str(), item.size() + 1);
+        return static_cast<LRESULT>(item.size());
+    }
+    case CB_RESETCONTENT:
+        combo.items.clear();
+        combo.selection = -1;
+        combo.highlight = -1;
+        combo.topItem = 0;
+        Changed(*w);
+        return CB_OKAY;
+    case CB_SHOWDROPDOWN:
+        if (wParam != 0) {
+            Open(window);
+        } else {
+            CloseAccepting(window, -1);
+        }
+        return TRUE;
+    case CB_GETDROPPEDSTATE:
+        return combo.dropped ? TRUE : FALSE;
+
+    case WM_LBUTTONDOWN: {
+        const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+        if (!combo.dropped) {
+            SetFocus(window);
+            w = Lookup(window);
+            if (w == nullptr || TheState().focus != window) return 0;
+            Open(window);
+            if ((w = Lookup(window)) != nullptr && w->combo.dropped) w->combo.tracking = true;
+            return 0;
+        }
+        const int item = ItemAt(*w, x, y);
+        if (item >= 0) {
+            combo.pressedItem = item;
+            combo.highlight = item;
+            Changed(*w);
+        } else {
+            // On the box itself or anywhere else: the open list closes as it was.
+            CloseCancelling(window);
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        const int item = ItemAt(*w, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        if (item >= 0 && item != combo.highlight) {
+            combo.highlight = item;
+            KeepVisible(*w, item);
+            Changed(*w);
+        }
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        const int item = ItemAt(*w, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        const bool chosen = item >= 0 && (combo.tracking || combo.pressedItem == item);
+        combo.tracking = false;
+        combo.pressedItem = -1;
+        if (chosen) CloseAccepting(window, item);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        switch (wParam) {
+        case VK_UP: Step(window, -1); break;
+        case VK_DOWN: Step(window, +1); break;
+        case VK_RETURN:
+            if (combo.dropped) CloseAccepting(window, combo.highlight);
+            break;
+        case VK_ESCAPE:
+            if (combo.dropped) CloseCancelling(window);
+            break;
+        default: break;
+        }
+        return 0;
+    case WM_SETFOCUS:
+        Changed(*w);
+        Notify(window, CBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        if (combo.dropped) CloseCancelling(window);
+        if ((w = Lookup(window)) == nullptr) return 0;
+        Changed(*w);
+        Notify(window, CBN_KILLFOCUS);
+        return 0;
+    case WM_DESTROY:
+        if (TheState().capture == window) ReleaseCapture();
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = Lookup(window);
+    if (w == nullptr) return 0;
+    ButtonState& button = w->button;
+    auto inside = [w](LPARAM at) {
+        const int x = static_cast<short>(LOWORD(at)), y = static_cast<short>(HIWORD(at));
+        return x >= 0 && y >= 0 && x < w->width && y < w->height;
+    };
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        SetFocus(window);
+        if ((w = Lookup(window)) == nullptr) return 0;
+        w->button.pressed = true;
+        SetCapture(window);
+        Changed(*w);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (TheState().capture == window && button.pressed != inside(lParam)) {
+            button.pressed = inside(lParam);
+            Changed(*w);
+        }
+        return 0;
+    case WM_LBUTTONUP: {
+        if (TheState().capture != window) return 0;
+        ReleaseCapture();
+        const bool click = inside(lParam);
+        button.pressed = false;
+        Changed(*w);
+        if (click) NotifyParent(*w, BN_CLICKED);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE && !button.spaceHeld) {
+            button.spaceHeld = true;
+            button.pressed = true;
+            Changed(*w);
+        }
+        return 0;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && button.spaceHeld) {
+            button.spaceHeld = false;
+            button.pressed = false;
+            Changed(*w);
+            NotifyParent(*w, BN_CLICKED);
+        }
+        return 0;
+    case WM_SETFOCUS:
+        Changed(*w);
+        return 0;
+    case WM_KILLFOCUS:
+        button.pressed = false;
+        button.spaceHeld = false;
+        if (TheState().capture == window) ReleaseCapture();
+        Changed(*w);
+        return 0;
+    case WM_DESTROY:
+        if (TheState().capture == window) ReleaseCapture();
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace portable

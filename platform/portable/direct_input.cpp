@@ -1,0 +1,293 @@
+// DirectInput 8: the system keyboard and mouse, read as whole-device states from what the
+// driver's events left in the layer.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/portable/direct3d_objects.h"
+#include "platform/portable/layer.h"
+
+namespace portable {
+
+namespace {
+
+enum class DeviceKind { Keyboard, Mouse };
+
+class InputDevice;
+
+// Every live device, so that a change of foreground can take their acquisition away.
+std::vector<InputDevice*>& LiveDevices()
+{
+    static std::vector<InputDevice*>& devices = *new std::vector<InputDevice*>;
+    return devices;
+}
+
+class DirectInput final : public IDirectInput8A {
+public:
+    DirectInput() { Report("IDirectInput8", ObjectEvent::Created, 1); }
+    ~DirectInput() { Report("IDirectInput8", ObjectEvent::Destroyed, 0); }
+    DirectInput(const DirectInput&) = delete;
+    DirectInput& operator=(const DirectInput&) = delete;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override
+    {
+        if (ppvObject == nullptr) return E_POINTER;
+        *ppvObject = nullptr;
+        if (!(riid == IID_IUnknown) && !(riid == IID_IDirectInput8A)) return E_NOINTERFACE;
+        AddRef();
+        *ppvObject = this;
+        return S_OK;
+    }
+
+    ULONG STDMETHODCALLTYPE AddRef() override
+    {
+        ++references_;
+        Report("IDirectInput8", ObjectEvent::AddRef, references_);
+        return references_;
+    }
+
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        if (references_ == 0) Fatal("IDirectInput8 reference count below zero");
+        const ULONG count = references_ - 1;
+        Report("IDirectInput8", ObjectEvent::Release, count);
+        Drop();
+        return count;
+    }
+
+    HRESULT STDMETHODCALLTYPE CreateDevice(REFGUID rguid, IDirectInputDevice8A** lplpDirectInputDevice,
+                                           LPUNKNOWN pUnkOuter) override;
+
+    void Grab() { ++references_; }
+
+    void Drop()
+    {
+        if (references_ == 0) Fatal("IDirectInput8 reference count below zero");
+        if (--references_ == 0) delete this;
+    }
+
+private:
+    ULONG references_ = 1;
+};
+
+class InputDevice final : public IDirectInputDevice8A {
+public:
+    InputDevice(DirectInput& owner, DeviceKind kind) : owner_(owner), kind_(kind)
+    {
+        owner_.Grab();
+        LiveDevices().push_back(this);
+        Report(Name(), ObjectEvent::Created, 1);
+    }
+
+    ~InputDevice()
+    {
+        auto& live = LiveDevices();
+        live.erase(std::remove(live.begin(), live.end(), this), live.end());
+        Report(Name(), ObjectEvent::Destroyed, 0);
+        owner_.Drop();
+    }
+
+    InputDevice(const InputDevice&) = delete;
+    InputDevice& operator=(const InputDevice&) = delete;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override
+    {
+        if (ppvObject == nullptr) return E_POINTER;
+        *ppvObject = nullptr;
+        if (!(riid == IID_IUnknown) && !(riid == IID_IDirectInputDevice8A)) return E_NOINTERFACE;
+        AddRef();
+        *ppvObject = this;
+        return S_OK;
+    }
+
+    ULONG STDMETHODCALLTYPE AddRef() override
+    {
+        ++references_;
+        Report(Name(), ObjectEvent::AddRef, references_);
+        return references_;
+    }
+
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        if (references_ == 0) Fatal("IDirectInputDevice8 reference count below zero");
+        const ULONG count = --references_;
+        Report(Name(), ObjectEvent::Release, count);
+        if (count == 0) delete this;
+        return count;
+    }
+
+    HRESULT STDMETHODCALLTYPE Acquire() override
+    {
+        if (Fails("Acquire")) return DIERR_OTHERAPPHASPRIO;
+        if (format_ == nullptr) return DIERR_INVALIDPARAM;
+        if (acquired_) return DI_NOEFFECT;
+        if ((level_ & DISCL_FOREGROUND) && !WindowInForeground()) return DIERR_OTHERAPPHASPRIO;
+        acquired_ = true;
+        lost_ = false;
+        if (kind_ == DeviceKind::Mouse) {
+            // Motion is counted from the acquisition on.
+            State& s = TheState();
+            s.mouseDX = s.mouseDY = s.mouseDZ = 0;
+        }
+        return DI_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE Unacquire() override
+    {
+        if (Fails("Unacquire")) return DIERR_GENERIC;
+        lost_ = false;
+        if (!acquired_) return DI_NOEFFECT;
+        acquired_ = false;
+        return DI_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE GetDeviceState(DWORD cbData, LPVOID lpvData) override
+    {
+        if (Fails("GetDeviceState")) {
+            // As when the device is taken away: the next Acquire brings it back.
+            if (acquired_) acquired_ = false;
+            return DIERR_INPUTLOST;
+        }
+        if (lpvData == nullptr) return DIERR_INVALIDPARAM;
+        if (acquired_ && (level_ & DISCL_FOREGROUND) && !WindowInForeground()) LoseAcquisition();
+        if (lost_) {
+            lost_ = false;
+            return DIERR_INPUTLOST;
+        }
+        if (!acquired_) return DIERR_NOTACQUIRED;
+        if (format_ == nullptr || cbData != format_->dwDataSize) return DIERR_INVALIDPARAM;
+        State& s = TheState();
+        if (kind_ == DeviceKind::Keyboard) {
+            std::memcpy(lpvData, s.keys, sizeof s.keys);
+        } else {
+            DIMOUSESTATE state{};
+            state.lX = s.mouseDX;
+            state.lY = s.mouseDY;
+            state.lZ = s.mouseDZ;
+            std::memcpy(state.rgbButtons, s.mouseButtons, sizeof state.rgbButtons);
+            s.mouseDX = s.mouseDY = s.mouseDZ = 0;
+            std::memcpy(lpvData, &state, sizeof state);
+        }
+        return DI_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE SetDataFormat(LPCDIDATAFORMAT lpdf) override
+    {
+        if (Fails("SetDataFormat")) return DIERR_INVALIDPARAM;
+        if (lpdf == nullptr || lpdf->dwSize != sizeof(DIDATAFORMAT)) return DIERR_INVALIDPARAM;
+        if (acquired_) return DIERR_ACQUIRED;
+        // The whole-device layouts are the ones this layer knows how to fill.
+        const DIDATAFORMAT& own = kind_ == DeviceKind::Keyboard ? c_dfDIKeyboard : c_dfDIMouse;
+        if (lpdf->dwDataSize != own.dwDataSize || lpdf->dwObjSize != own.dwObjSize) return DIERR_INVALIDPARAM;
+        format_ = &own;
+        return DI_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hwnd, DWORD dwFlags) override
+    {
+        if (Fails("SetCooperativeLevel")) return DIERR_INVALIDPARAM;
+        constexpr DWORD known = DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND |
+                                DISCL_NOWINKEY;
+        const DWORD exclusivity = dwFlags & (DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE);
+        const DWORD ground = dwFlags & (DISCL_FOREGROUND | DISCL_BACKGROUND);
+        if ((dwFlags & ~known) || (exclusivity != DISCL_EXCLUSIVE && exclusivity != DISCL_NONEXCLUSIVE) ||
+            (ground != DISCL_FOREGROUND && ground != DISCL_BACKGROUND))
+            return DIERR_INVALIDPARAM;
+        if (kind_ == DeviceKind::Keyboard && exclusivity == DISCL_EXCLUSIVE && ground == DISCL_BACKGROUND)
+            return DIERR_UNSUPPORTED;
+        Window* w = Lookup(hwnd);
+        if (hwnd != nullptr && (w == nullptr || !w->IsTopLevel())) return E_HANDLE;
+        if (hwnd == nullptr && dwFlags != (DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)) return E_HANDLE;
+        if (acquired_) return DIERR_ACQUIRED;
+        window_ = hwnd;
+        level_ = dwFlags;
+        return DI_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE Poll() override
+    {
+        if (Fails("Poll")) return DIERR_INPUTLOST;
+        if (!acquired_) return lost_ ? DIERR_INPUTLOST : DIERR_NOTACQUIRED;
+        return DI_NOEFFECT;  // keyboards and mice need no polling
+    }
+
+    void ForegroundChanged()
+    {
+        if (acquired_ && (level_ & DISCL_FOREGROUND) && !WindowInForeground()) LoseAcquisition();
+    }
+
+private:
+    const char* Name() const
+    {
+        return kind_ == DeviceKind::Keyboard ? "IDirectInputDevice8.keyboard" : "IDirectInputDevice8.mouse";
+    }
+
+    bool Fails(const char* method) const
+    {
+        char name[48];
+        std::snprintf(name, sizeof name, "%s.%s", method, kind_ == DeviceKind::Keyboard ? "keyboard" : "mouse");
+        return ShouldFail(name);
+    }
+
+    bool WindowInForeground() const
+    {
+        return window_ != nullptr && Lookup(window_) != nullptr && GetForegroundWindow() == window_;
+    }
+
+    void LoseAcquisition()
+    {
+        acquired_ = false;
+        lost_ = true;
+    }
+
+    DirectInput& owner_;
+    DeviceKind kind_;
+    const DIDATAFORMAT* format_ = nullptr;
+    HWND window_ = nullptr;
+    DWORD level_ = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
+    bool acquired_ = false;
+    bool lost_ = false;
+    ULONG references_ = 1;
+};
+
+HRESULT STDMETHODCALLTYPE DirectInput::CreateDevice(REFGUID rguid, IDirectInputDevice8A** lplpDirectInputDevice,
+                                                    LPUNKNOWN pUnkOuter)
+{
+    if (lplpDirectInputDevice == nullptr) return E_POINTER;
+    *lplpDirectInputDevice = nullptr;
+    const bool keyboard = rguid == GUID_SysKeyboard;
+    if (!keyboard && !(rguid == GUID_SysMouse)) return DIERR_DEVICENOTREG;
+    if (ShouldFail(keyboard ? "CreateDevice.keyboard" : "CreateDevice.mouse")) return DIERR_DEVICENOTREG;
+    if (pUnkOuter != nullptr) return DIERR_NOAGGREGATION;
+    *lplpDirectInputDevice = new InputDevice(*this, keyboard ? DeviceKind::Keyboard : DeviceKind::Mouse);
+    return DI_OK;
+}
+
+}  // namespace
+
+void ForegroundChanged()
+{
+    for (InputDevice* device : LiveDevices()) device->ForegroundChanged();
+}
+
+}  // namespace portable
+
+using namespace portable;
+
+HRESULT WINAPI DirectInput8Create(HINSTANCE hinst, DWORD dwVersion, REFIID riidltf, LPVOID* ppvOut,
+                                  LPUNKNOWN punkOuter)
+{
+    if (ppvOut == nullptr) return E_POINTER;
+    *ppvOut = nullptr;
+    if (ShouldFail("DirectInput8Create")) return DIERR_GENERIC;
+    if (punkOuter != nullptr) return DIERR_NOAGGREGATION;
+    // Only the ANSI interface is provided here.
+    if (!(riidltf == IID_IDirectInput8A)) return DIERR_NOINTERFACE;
+    if (hinst == nullptr) return DIERR_INVALIDPARAM;
+    if (dwVersion < 0x0800) return DIERR_OLDDIRECTINPUTVERSION;
+    if (dwVersion > 0x0800) return DIERR_BETADIRECTINPUTVERSION;
+    *ppvOut = static_cast<IDirectInput8A*>(new DirectInput);
+    return DI_OK;
+}
