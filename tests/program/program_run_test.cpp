@@ -1,0 +1,303 @@
+// Whole runs of the program from WinMain, as a user drives it.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "program_harness.h"
+
+namespace {
+
+using namespace program_test;
+
+TEST(ProgramRun, GoWithUntouchedListsStartsAt640x480WithRandomColours)
+{
+    InFreshProcess([] {
+        ClickSettings(goButton);
+        PlayFramesThenClose(2);
+        EXPECT_EQ(RunWinMain(), 0);
+
+        EXPECT_EQ(screenWidth, 640);
+        EXPECT_EQ(screenHeight, 480);
+        EXPECT_EQ(raycaster.noiseColours, 1);
+        EXPECT_TRUE(RecordedBoxes().empty());
+        const headless::Frame* frame = headless::LastFrame(renderTitle);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->width, 640);
+        EXPECT_EQ(frame->height, 480);
+        // The start view in random colours: walls of many colours, the white band below.
+        std::vector<std::uint32_t> colours(frame->pixels.begin(), frame->pixels.begin() + 640 * 420);
+        std::sort(colours.begin(), colours.end());
+        colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+        EXPECT_GT(colours.size(), 1000u);
+        EXPECT_EQ(frame->At(639, 479), 0xFFFFFFFFu);
+        EXPECT_EQ(frame->At(0, 0), 0xFF000000u);
+    });
+}
+
+TEST(ProgramRun, ChosenSizeAndSolidColourGiveTheCoreFrame)
+{
+    struct Case {
+        int resolutionItem;
+        int colourItem;
+        int width;
+        int height;
+        std::uint32_t colour;
+        const char* keys;
+    };
+    static const Case cases[] = {
+        {0, 3, 320, 240, 0xFF0000FFu, ""},
+        {0, 1, 320, 240, 0xFFFF0000u, "UULU"},
+        {1, 2, 640, 480, 0xFF00FF00u, "RRUUUDL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        InFreshProcess([&c] {
+            ChooseItem(resolutionField, c.resolutionItem);
+            ChooseItem(colourField, c.colourItem);
+            ClickSettings(goButton);
+            PlayKeysBetweenFrames(c.keys);
+            PlayFramesThenClose(1);
+            EXPECT_EQ(RunWinMain(), 0);
+
+            EXPECT_EQ(screenWidth, c.width);
+            EXPECT_EQ(screenHeight, c.height);
+            EXPECT_EQ(raycaster.noiseColours, 0);
+            EXPECT_EQ(raycaster.solidColour, c.colour);
+            const headless::Frame* frame = headless::LastFrame(renderTitle);
+            ASSERT_NE(frame, nullptr);
+            ASSERT_EQ(frame->width, c.width);
+            EXPECT_TRUE(frame->pixels == CoreSolidFrame(c.width, c.height, c.colour, c.keys));
+        });
+    }
+}
+
+TEST(ProgramRun, CancelEndsWithoutRenderWindowAndLeavesTheSettings)
+{
+    InFreshProcess([] {
+        ChooseItem(resolutionField, 0);
+        ChooseItem(colourField, 2);
+        ClickSettings(cancelButton);
+        EXPECT_EQ(RunWinMain(), 0);
+
+        EXPECT_EQ(runDemo, 0);
+        EXPECT_EQ(screenWidth, 640);
+        EXPECT_EQ(screenHeight, 480);
+        EXPECT_EQ(raycaster.noiseColours, 1);
+        EXPECT_EQ(headless::CallCount("CreateWindowExA.Zorble_Ray"), 0);
+        EXPECT_EQ(headless::CallCount("Direct3DCreate9"), 0);
+        EXPECT_TRUE(headless::ObjectEvents().empty());
+        EXPECT_TRUE(RecordedBoxes().empty());
+        // The exit-time release finds nothing to release.
+        renderHost.ReleaseGraphics();
+        EXPECT_TRUE(headless::ObjectEvents().empty());
+    });
+}
+
+TEST(ProgramRun, SettingsCloseBoxStartsTheDemoWithTheInitialSettings)
+{
+    InFreshProcess([] {
+        // A list is changed but not confirmed: closing the window ignores it.
+        ChooseItem(resolutionField, 0);
+        headless::Play(headless::Close(settingsTitle));
+        PlayFramesThenClose(1);
+        EXPECT_EQ(RunWinMain(), 0);
+
+        EXPECT_EQ(runDemo, 1);
+        EXPECT_EQ(screenWidth, 640);
+        EXPECT_EQ(screenHeight, 480);
+        EXPECT_EQ(raycaster.noiseColours, 1);
+        const headless::Frame* frame = headless::LastFrame(renderTitle);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->width, 640);
+    });
+}
+
+TEST(ProgramRun, ArrowKeysMoveTheViewerOncePerMessageAndOtherKeysDoNothing)
+{
+    InFreshProcess([] {
+        ClickSettings(goButton);
+        headless::Play(headless::AfterFrames(1));
+        // Auto-repeat: every WM_KEYDOWN acts once.
+        headless::Play(headless::KeyDown(VK_UP));
+        headless::Play(headless::KeyRepeat(VK_UP));
+        headless::Play(headless::KeyRepeat(VK_UP));
+        headless::Play(headless::KeyUp(VK_UP));
+        headless::Play(headless::KeyPress(VK_ESCAPE));
+        headless::Play(headless::KeyPress(VK_RETURN));
+        headless::Play(headless::KeyPress(VK_LEFT));
+        headless::Play(headless::KeyPress(VK_RIGHT));
+        PlayFramesThenClose(1);
+        EXPECT_EQ(RunWinMain(), 0);
+
+        EXPECT_DOUBLE_EQ(raycaster.posX, 128.0 + 45.0);
+        EXPECT_DOUBLE_EQ(raycaster.posY, 128.0);
+        EXPECT_NEAR(raycaster.heading, 0.0, 1e-15);
+        EXPECT_EQ(headless::PresentCount(), 2);
+    });
+}
+
+TEST(ProgramRun, UpAgainstAWallStopsShortOfIt)
+{
+    InFreshProcess([] {
+        ClickSettings(goButton);
+        headless::Play(headless::AfterFrames(1));
+        for (int i = 0; i < 10; ++i) {
+            headless::Play(headless::KeyDown(VK_UP));
+        }
+        PlayFramesThenClose(1);
+        EXPECT_EQ(RunWinMain(), 0);
+        // The face x = 192 of cell (3, 2): 128 + 4 * 15 = 188 is the last free step.
+        EXPECT_DOUBLE_EQ(raycaster.posX, 188.0);
+    });
+}
+
+TEST(ProgramRun, NoFramesWhileInactive)
+{
+    // Inactive, the loop sleeps in WaitMessage: a script that waits for a frame can never
+    // be satisfied, so the run ends as "script used up" rather than drawing.
+    EXPECT_EXIT(
+        {
+            ClickSettings(goButton);
+            headless::Play(headless::AfterFrames(1));
+            headless::Play(headless::Deactivate());
+            headless::Play(headless::AfterFrames(1));
+            headless::Play(headless::Close(renderTitle));
+            RunWinMain();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(headless::kScriptExhaustedStatus), "");
+}
+
+TEST(ProgramRun, RenderingResumesOnReactivation)
+{
+    InFreshProcess([] {
+        ClickSettings(goButton);
+        headless::Play(headless::AfterFrames(1));
+        headless::Play(headless::Deactivate());
+        headless::Play(headless::Activate(renderTitle));
+        headless::Play(headless::KeyPress(VK_UP));
+        PlayFramesThenClose(2);
+        EXPECT_EQ(RunWinMain(), 0);
+        EXPECT_EQ(headless::PresentCount(), 3);
+        EXPECT_DOUBLE_EQ(raycaster.posX, 143.0);
+    });
+}
+
+TEST(ProgramRun, FailedLockStillClearsAndPresentsBlackFrames)
+{
+    InFreshProcess([] {
+        headless::FailCall("LockRect", 1, headless::kAlways);
+        ChooseItem(colourField, 1);
+        ClickSettings(goButton);
+        PlayFramesThenClose(3);
+        EXPECT_EQ(RunWinMain(), 0);
+
+        EXPECT_EQ(headless::PresentCount(), 3);
+        EXPECT_GE(headless::CallCount("Clear"), 3);
+        const headless::Frame* frame = headless::LastFrame(renderTitle);
+        ASSERT_NE(frame, nullptr);
+        for (const std::uint32_t pixel : frame->pixels) {
+            ASSERT_EQ(pixel, 0xFF000000u);
+        }
+        EXPECT_TRUE(RecordedBoxes().empty());
+    });
+}
+
+TEST(ProgramRun, InputIsReleasedOnceWhenTheLoopEndsAndGraphicsOnlyAtExit)
+{
+    InFreshProcess([] {
+        ClickSettings(goButton);
+        PlayFramesThenClose(2);
+        EXPECT_EQ(RunWinMain(), 0);
+
+        const std::vector<std::string> afterLoop = {"IDirectInputDevice8.keyboard", "IDirectInputDevice8.mouse",
+                                                    "IDirectInput8"};
+        EXPECT_EQ(DestroyedObjects(), afterLoop);
+        EXPECT_EQ(ReleasedObjects(), afterLoop);
+        EXPECT_NE(renderHost.graphics.device, nullptr);
+
+        renderHost.ReleaseGraphics();
+        std::vector<std::string> expected = afterLoop;
+        expected.insert(expected.end(), {"ID3DXFont", "IDirect3DSurface9", "IDirect3DDevice9", "IDirect3D9"});
+        EXPECT_EQ(ReleasedObjects(), expected);
+        EXPECT_EQ(renderHost.graphics.direct3D, nullptr);
+    });
+}
+
+// Reads the records that a child running the program wrote to a pipe, exit-time release
+// included: the child returns from main normally, so its exit handlers really run.
+std::vector<std::string> RunChildToExit(int& status)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        headless::LogTo(fds[1]);
+        ClickSettings(goButton);
+        PlayFramesThenClose(1);
+        std::exit(RunWinMain());
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fds[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fds[0]);
+    waitpid(child, &status, 0);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+TEST(ProgramRun, ExitTimeReleaseFreesFontThenBackBufferDeviceAndDirect3D)
+{
+    int status = -1;
+    const std::vector<std::string> lines = RunChildToExit(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    // Object records read "object <name> <event> <references>".
+    std::vector<std::string> released;
+    for (const std::string& line : lines) {
+        char name[128];
+        char event[32];
+        unsigned references = 0;
+        if (std::sscanf(line.c_str(), "object %127s %31s %u", name, event, &references) == 3 &&
+            std::string(event) == "Release") {
+            released.push_back(name);
+        }
+    }
+    const std::vector<std::string> expected = {"IDirectInputDevice8.keyboard", "IDirectInputDevice8.mouse",
+                                               "IDirectInput8", "ID3DXFont", "IDirect3DSurface9",
+                                               "IDirect3DDevice9", "IDirect3D9"};
+    EXPECT_EQ(released, expected) << testing::PrintToString(lines);
+}
+
+TEST(ProgramRun, TwoRunsShowTheSameMap)
+{
+    // Each run is a fresh process with the never-reseeded sequence.
+    for (int run = 0; run < 2; ++run) {
+        InFreshProcess([] {
+            RandomGenerator fresh;
+            const Raycaster reference(fresh);
+            EXPECT_EQ(raycaster.map, reference.map);
+        });
+    }
+}
+
+}  // namespace
