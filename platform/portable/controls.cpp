@@ -81,7 +81,8 @@ void CloseAccepting(HWND handle, int item)
 {
     Window* w = Lookup(handle);
     if (w == nullptr || !w->combo.dropped) return;
-    const int before = w->combo.selectionWhenOpened;
+    // Keys moved the selection already, each with its own notification.
+    const int before = w->combo.selection;
     if (item >= 0) w->combo.selection = item;
     const int after = w->combo.selection;
     CloseList(*w);

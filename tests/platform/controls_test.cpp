@@ -1,0 +1,225 @@
+// The predefined controls driven by the scripted user: clicks at the shared geometry, keys.
+
+#include <gtest/gtest.h>
+
+#include "platform/portable/controls.h"
+#include "platform/portable/layer.h"
+#include "tests/platform/platform_test_support.h"
+
+using namespace platform_test;
+namespace controls = portable::controls;
+
+namespace {
+
+constexpr int kComboX = 10, kComboY = 10, kComboWidth = 200, kComboHeight = 200;
+constexpr RECT kButton{100, 80, 200, 105};
+
+std::vector<int> g_commands;  // notification codes the parent received, in order
+std::vector<LPARAM> g_senders;
+
+LRESULT CALLBACK Parent(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND) {
+        g_commands.push_back(HIWORD(wParam) == 0 ? -static_cast<int>(LOWORD(wParam)) : HIWORD(wParam));
+        g_senders.push_back(lParam);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+POINT FieldCentre() { return controls::Centre(controls::ComboFieldRect(kComboX, kComboY, kComboWidth)); }
+
+POINT ItemCentre(int row)
+{
+    return controls::Centre(controls::ComboItemRect(controls::ComboFieldRect(kComboX, kComboY, kComboWidth), row));
+}
+
+std::vector<headless::Event> ClickAt(POINT p) { return headless::Click("Settings", p.x, p.y); }
+
+std::vector<headless::Event> Join(std::initializer_list<std::vector<headless::Event>> parts)
+{
+    std::vector<headless::Event> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CleanSlate();
+        g_commands.clear();
+        g_senders.clear();
+        settings = MakeWindow("Settings", 350, 150, Parent);
+        combo = MakeChild("ComboBox", "", settings, 0, kComboX, kComboY, kComboWidth, kComboHeight, CBS_DROPDOWNLIST);
+        button = MakeChild("Button", "Go!", settings, 1, kButton.left, kButton.top, 100, 25);
+        for (const char* item : {"Zorble Colors", "Red", "Green", "Blue"})
+            SendMessageA(combo, CB_ADDSTRING, 255, reinterpret_cast<LPARAM>(item));
+        SendMessageA(combo, CB_SETCURSEL, 0, 0);
+        ShowWindow(settings, SW_SHOW);
+        Pump();
+    }
+    void TearDown() override { CleanSlate(); }
+
+    LRESULT Selection() const { return SendMessageA(combo, CB_GETCURSEL, 0, 0); }
+
+    HWND settings = nullptr;
+    HWND combo = nullptr;
+    HWND button = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Controls, ComboBoxHandlesTheUsersClicksAndKeys)
+{
+    const int kSelectionChanged = CBN_SELCHANGE;
+    struct Case {
+        const char* what;
+        std::vector<headless::Event> script;
+        LRESULT selection;
+        std::vector<int> notifications;
+    };
+    const Case cases[] = {
+        {"click the box, then an item",
+         Join({ClickAt(FieldCentre()), ClickAt(ItemCentre(2))}),
+         2,
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, kSelectionChanged}},
+        {"click the box, then the item already selected",
+         Join({ClickAt(FieldCentre()), ClickAt(ItemCentre(0))}),
+         0,
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP}},
+        {"click the box, then elsewhere",
+         Join({ClickAt(FieldCentre()), ClickAt(POINT{300, 130})}),
+         0,
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}},
+        {"click the box twice",
+         Join({ClickAt(FieldCentre()), ClickAt(FieldCentre())}),
+         0,
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}},
+        {"open, Down, Down, Return",
+         Join({ClickAt(FieldCentre()), headless::KeyPress(VK_DOWN), headless::KeyPress(VK_DOWN),
+               headless::KeyPress(VK_RETURN)}),
+         2,
+         {CBN_SETFOCUS, CBN_DROPDOWN, kSelectionChanged, kSelectionChanged, CBN_SELENDOK, CBN_CLOSEUP}},
+        {"open, Down, Escape restores",
+         Join({ClickAt(FieldCentre()), headless::KeyPress(VK_DOWN), headless::KeyPress(VK_ESCAPE)}),
+         0,
+         {CBN_SETFOCUS, CBN_DROPDOWN, kSelectionChanged, CBN_SELENDCANCEL, CBN_CLOSEUP, kSelectionChanged}},
+        {"press on the box, release over an item",
+         Join({{headless::MouseDown("Settings", FieldCentre().x, FieldCentre().y),
+                headless::MouseMove("Settings", ItemCentre(3).x, ItemCentre(3).y),
+                headless::MouseUp("Settings", ItemCentre(3).x, ItemCentre(3).y)}}),
+         3,
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, kSelectionChanged}},
+        {"pick an item, then Down and Up on the closed focused list",
+         Join({ClickAt(FieldCentre()), ClickAt(ItemCentre(3)), headless::KeyPress(VK_DOWN),
+               headless::KeyPress(VK_UP)}),
+         2,
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, kSelectionChanged, kSelectionChanged}},
+        {"click an item area while the list is closed hits the other control or nothing",
+         ClickAt(ItemCentre(1)),
+         0,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessageA(combo, CB_SETCURSEL, 0, 0);
+        SetFocus(settings);
+        g_commands.clear();
+        headless::Play(c.script);
+        Pump();
+        EXPECT_EQ(headless::PendingEvents(), 0u);
+        EXPECT_EQ(Selection(), c.selection);
+        EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+        // Focus leaving the list tells the parent too; drop that tail for the comparison.
+        SetFocus(settings);
+        if (!g_commands.empty() && g_commands.back() == CBN_KILLFOCUS) g_commands.pop_back();
+        EXPECT_EQ(g_commands, c.notifications);
+    }
+}
+
+TEST_F(Controls, OpenListIsVisibleToDriversAtTheSharedGeometry)
+{
+    headless::Play(ClickAt(FieldCentre()));
+    headless::Play(headless::MouseMove("Settings", ItemCentre(2).x, ItemCentre(2).y));
+    Pump();
+    portable::DriverHost& host = portable::Host();
+    ASSERT_EQ(host.ControlCount(settings), 2);
+    portable::ControlView view;
+    ASSERT_TRUE(host.GetControl(settings, 0, view));
+    EXPECT_EQ(view.window, combo);
+    EXPECT_EQ(view.kind, portable::ControlKind::ComboBox);
+    EXPECT_EQ(view.rect.top, kComboY);
+    EXPECT_EQ(view.rect.bottom, kComboY + controls::kComboFieldHeight);
+    EXPECT_EQ(view.rect.right, kComboX + kComboWidth);
+    EXPECT_TRUE(view.dropped);
+    EXPECT_TRUE(view.focused);
+    EXPECT_TRUE(view.visible);
+    EXPECT_EQ(view.highlight, 2);
+    EXPECT_EQ(view.selection, 0);
+    EXPECT_EQ(view.text, "Zorble Colors");
+    EXPECT_EQ(view.visibleItems, 4);
+    ASSERT_EQ(view.items.size(), 4u);
+    EXPECT_EQ(view.items[3], "Blue");
+    ASSERT_TRUE(host.GetControl(settings, 1, view));
+    EXPECT_EQ(view.kind, portable::ControlKind::Button);
+    EXPECT_EQ(view.text, "Go!");
+    EXPECT_EQ(view.rect.left, kButton.left);
+    EXPECT_EQ(view.rect.bottom, kButton.bottom);
+    EXPECT_FALSE(host.GetControl(settings, 2, view));
+    RECT client{};
+    GetClientRect(combo, &client);
+    EXPECT_EQ(client.bottom, controls::kComboFieldHeight);
+}
+
+TEST_F(Controls, ButtonClicksOnReleaseOverIt)
+{
+    const POINT centre = controls::Centre(kButton);
+    struct Case {
+        const char* what;
+        std::vector<headless::Event> script;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"click", ClickAt(centre), 1},
+        {"press, leave, release outside",
+         {headless::MouseDown("Settings", centre.x, centre.y), headless::MouseMove("Settings", 10, 130),
+          headless::MouseUp("Settings", 10, 130)},
+         0},
+        {"press, leave, come back, release",
+         {headless::MouseDown("Settings", centre.x, centre.y), headless::MouseMove("Settings", 10, 130),
+          headless::MouseMove("Settings", centre.x, centre.y), headless::MouseUp("Settings", centre.x, centre.y)},
+         1},
+        {"space bar on the focused button", Join({ClickAt(centre), headless::KeyPress(VK_SPACE)}), 2},
+        {"a right click does nothing", headless::Click("Settings", centre.x, centre.y, 1), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFocus(settings);
+        g_commands.clear();
+        g_senders.clear();
+        headless::Play(c.script);
+        Pump();
+        std::vector<int> expected(static_cast<std::size_t>(c.clicks), -1);  // id 1, BN_CLICKED
+        EXPECT_EQ(g_commands, expected);
+        for (LPARAM sender : g_senders) EXPECT_EQ(sender, reinterpret_cast<LPARAM>(button));
+    }
+}
+
+TEST_F(Controls, ComboBoxMessages)
+{
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_EQ(SendMessageA(combo, CB_ADDSTRING, 255, reinterpret_cast<LPARAM>("640x480")), 0);
+    EXPECT_EQ(SendMessageA(combo, CB_ADDSTRING, 255, reinterpret_cast<LPARAM>("320x240")), 1);  // not sorted
+    EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(combo, CB_SETCURSEL, 1, 0), 1);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+    char text[16] = {};
+    EXPECT_EQ(SendMessageA(combo, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text)), 7);
+    EXPECT_STREQ(text, "320x240");
+    EXPECT_EQ(SendMessageA(combo, CB_GETLBTEXTLEN, 0, 0), 7);
+    EXPECT_EQ(SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0), CB_ERR);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_TRUE(g_commands.empty());  // the program's own changes notify nobody
+}

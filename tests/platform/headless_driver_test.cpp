@@ -1,0 +1,384 @@
+// The headless driver itself: the script's gates, faults by name, the end of a script,
+// kept frames and the line log.
+
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/platform/platform_test_support.h"
+
+using namespace platform_test;
+
+namespace {
+
+class Headless : public ::testing::Test {
+protected:
+    void SetUp() override { CleanSlate(); }
+    void TearDown() override { CleanSlate(); }
+};
+
+struct Presenter {
+    IDirect3D9* direct3D = nullptr;
+    IDirect3DDevice9* device = nullptr;
+
+    explicit Presenter(HWND window)
+    {
+        direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+        pp.SwapEffect = D3DSWAPEFFECT_COPY;
+        pp.hDeviceWindow = window;
+        pp.Windowed = TRUE;
+        pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+        direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+                               &device);
+    }
+    ~Presenter()
+    {
+        device->Release();
+        direct3D->Release();
+    }
+    void Frame(D3DCOLOR colour)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(Headless, AfterFramesHoldsTheRestOfTheScript)
+{
+    HWND window = MakeWindow("Render", 8, 8);
+    ShowWindow(window, SW_SHOW);
+    Presenter presenter(window);
+    headless::Play(headless::KeyDown('A'));
+    headless::Play(headless::AfterFrames(2));
+    headless::Play(headless::KeyDown('B'));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>('A'));
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    presenter.Frame(0);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    presenter.Frame(0);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>('B'));
+    headless::Play({headless::KeyUp('A'), headless::KeyUp('B')});
+    Pump();
+}
+
+TEST_F(Headless, EventsForAWindowWaitUntilItIsThere)
+{
+    headless::Play(headless::Close("Later"));
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(headless::PendingEvents(), 1u);
+    HWND later = MakeWindow("Later");
+    ShowWindow(later, SW_SHOW);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_EQ(msg.hwnd, later);
+}
+
+TEST_F(Headless, KeepsTheLastFramePerWindowAndChosenFrames)
+{
+    HWND window = MakeWindow("Render", 8, 8);
+    ShowWindow(window, SW_SHOW);
+    const long next = headless::PresentCount() + 1;
+    headless::KeepFrame(next + 1);
+    {
+        Presenter presenter(window);
+        presenter.Frame(0xFF000001);
+        presenter.Frame(0xFF000002);
+        presenter.Frame(0xFF000003);
+    }
+    DestroyWindow(window);
+    const headless::Frame* last = headless::LastFrame("Render");
+    ASSERT_NE(last, nullptr);  // kept after the window is gone
+    EXPECT_EQ(last->number, next + 2);
+    EXPECT_EQ(last->At(7, 7), 0xFF000003u);
+    ASSERT_EQ(headless::KeptFrames().size(), 1u);
+    EXPECT_EQ(headless::KeptFrames()[0].number, next + 1);
+    EXPECT_EQ(headless::KeptFrames()[0].At(0, 0), 0xFF000002u);
+    EXPECT_EQ(headless::LastFrame("Never presented"), nullptr);
+}
+
+TEST_F(Headless, RecordsBoxesAndDebugLinesInOrder)
+{
+    HWND window = MakeWindow("Owner");
+    ShowWindow(window, SW_SHOW);
+    EXPECT_EQ(MessageBoxA(GetForegroundWindow(), "Couldnt create window!.\n", "Error !", MB_ICONERROR), IDOK);
+    OutputDebugStringA("Failed to aquire keyboard.\n");
+    EXPECT_EQ(MessageBoxA(nullptr, "second", nullptr, MB_OK), IDOK);
+    const auto& boxes = headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].owner, window);
+    EXPECT_EQ(boxes[0].ownerTitle, "Owner");
+    EXPECT_EQ(boxes[0].text, "Couldnt create window!.\n");
+    EXPECT_EQ(boxes[0].caption, "Error !");
+    EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(boxes[1].owner, nullptr);
+    EXPECT_EQ(boxes[1].caption, "Error");  // the platform's caption for none
+    ASSERT_EQ(headless::DebugLines().size(), 1u);
+    EXPECT_EQ(headless::DebugLines()[0], "Failed to aquire keyboard.\n");
+}
+
+TEST_F(Headless, FaultsFailTheNamedCallAsThePlatformWould)
+{
+    HWND window = MakeWindow("Render", 8, 8);
+    ShowWindow(window, SW_SHOW);
+    IDirect3D9* direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.Windowed = TRUE;
+    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                     &pp, &device),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
+    IDirectInput8* input = nullptr;
+    ASSERT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInput8A,
+                                 reinterpret_cast<void**>(&input), nullptr),
+              DI_OK);
+    IDirectInputDevice8* mouse = nullptr;
+    ASSERT_EQ(input->CreateDevice(GUID_SysMouse, &mouse, nullptr), DI_OK);
+    mouse->SetDataFormat(&c_dfDIMouse);
+    mouse->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+
+    struct Case {
+        const char* name;
+        bool (*fails)(HWND, IDirect3D9*, IDirect3DDevice9*, IDirect3DSurface9*, IDirectInput8*, IDirectInputDevice8*);
+    };
+    static const Case cases[] = {
+        {"GetModuleHandleA", [](auto...) { return GetModuleHandleA(nullptr) == nullptr; }},
+        {"LoadIconA", [](auto...) { return LoadIconA(nullptr, IDI_APPLICATION) == nullptr; }},
+        {"LoadCursorA", [](auto...) { return LoadCursorA(nullptr, IDC_ARROW) == nullptr; }},
+        {"GetStockObject", [](auto...) { return GetStockObject(BLACK_BRUSH) == nullptr; }},
+        {"RegisterClassExA.FaultClass",
+         [](auto...) {
+             WNDCLASSEXA wc{};
+             wc.cbSize = sizeof wc;
+             wc.lpfnWndProc = DefWindowProcA;
+             wc.lpszClassName = "FaultClass";
+             return RegisterClassExA(&wc) == 0;
+         }},
+        {"CreateWindowExA.Button",
+         [](HWND w, auto...) { return MakeChild("Button", "x", w, 5, 0, 0, 10, 10) == nullptr; }},
+        {"DestroyWindow",
+         [](auto...) {
+             HWND doomed = MakeWindow("Doomed");
+             const bool failed = DestroyWindow(doomed) == FALSE && IsWindow(doomed);
+             DestroyWindow(doomed);
+             return failed;
+         }},
+        {"MessageBoxA", [](auto...) { return MessageBoxA(nullptr, "t", "c", MB_OK) == 0; }},
+        {"GetCursorPos",
+         [](auto...) {
+             POINT p;
+             return GetCursorPos(&p) == FALSE;
+         }},
+        {"GetMessageA",
+         [](auto...) {
+             PostMessageA(nullptr, WM_USER, 0, 0);
+             MSG m;
+             const bool failed = GetMessageA(&m, nullptr, 0, 0) == -1;
+             Pump();
+             return failed;
+         }},
+        {"WaitMessage",
+         [](auto...) {
+             PostMessageA(nullptr, WM_USER, 0, 0);
+             const bool failed = WaitMessage() == FALSE;
+             Pump();
+             return failed;
+         }},
+        {"Direct3DCreate9",
+         [](auto...) {
+             IDirect3D9* made = Direct3DCreate9(D3D_SDK_VERSION);
+             if (made != nullptr) made->Release();
+             return made == nullptr;
+         }},
+        {"CreateDevice",
+         [](HWND w, IDirect3D9* d3d, auto...) {
+             D3DPRESENT_PARAMETERS p{};
+             p.SwapEffect = D3DSWAPEFFECT_COPY;
+             p.Windowed = TRUE;
+             IDirect3DDevice9* made = nullptr;
+             const HRESULT result = d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, w,
+                                                      D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &made);
+             if (made != nullptr) made->Release();
+             return FAILED(result) && made == nullptr;
+         }},
+        {"GetBackBuffer",
+         [](HWND, IDirect3D9*, IDirect3DDevice9* d, auto...) {
+             IDirect3DSurface9* s = reinterpret_cast<IDirect3DSurface9*>(0x1);
+             const HRESULT result = d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &s);
+             if (s != nullptr) s->Release();
+             return FAILED(result) && s == nullptr;
+         }},
+        {"Clear",
+         [](HWND, IDirect3D9*, IDirect3DDevice9* d, auto...) {
+             return FAILED(d->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0));
+         }},
+        {"Present",
+         [](HWND, IDirect3D9*, IDirect3DDevice9* d, auto...) {
+             return FAILED(d->Present(nullptr, nullptr, nullptr, nullptr));
+         }},
+        {"LockRect",
+         [](HWND, IDirect3D9*, IDirect3DDevice9*, IDirect3DSurface9* s, auto...) {
+             D3DLOCKED_RECT r;
+             const HRESULT result = s->LockRect(&r, nullptr, 0);
+             if (SUCCEEDED(result)) s->UnlockRect();
+             return FAILED(result) && r.pBits == nullptr;
+         }},
+        {"D3DXCreateFontA",
+         [](HWND, IDirect3D9*, IDirect3DDevice9* d, auto...) {
+             ID3DXFont* f = nullptr;
+             const HRESULT result = D3DXCreateFontA(d, -12, 0, FW_BOLD, 1, FALSE, 0, 0, 0, 0, "Arial", &f);
+             if (f != nullptr) f->Release();
+             return FAILED(result) && f == nullptr;
+         }},
+        {"DirectInput8Create",
+         [](auto...) {
+             void* made = nullptr;
+             const HRESULT result =
+                 DirectInput8Create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInput8A, &made, nullptr);
+             if (made != nullptr) static_cast<IDirectInput8*>(made)->Release();
+             return FAILED(result) && made == nullptr;
+         }},
+        {"CreateDevice.keyboard",
+         [](HWND, IDirect3D9*, IDirect3DDevice9*, IDirect3DSurface9*, IDirectInput8* i, auto) {
+             IDirectInputDevice8* k = nullptr;
+             const HRESULT result = i->CreateDevice(GUID_SysKeyboard, &k, nullptr);
+             if (k != nullptr) k->Release();
+             return FAILED(result) && k == nullptr;
+         }},
+        {"SetDataFormat.mouse",
+         [](HWND, IDirect3D9*, IDirect3DDevice9*, IDirect3DSurface9*, IDirectInput8*, IDirectInputDevice8* m) {
+             return FAILED(m->SetDataFormat(&c_dfDIMouse));
+         }},
+        {"SetCooperativeLevel.mouse",
+         [](HWND w, IDirect3D9*, IDirect3DDevice9*, IDirect3DSurface9*, IDirectInput8*, IDirectInputDevice8* m) {
+             return FAILED(m->SetCooperativeLevel(w, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND));
+         }},
+        {"Acquire.mouse",
+         [](HWND, IDirect3D9*, IDirect3DDevice9*, IDirect3DSurface9*, IDirectInput8*, IDirectInputDevice8* m) {
+             return m->Acquire() == DIERR_OTHERAPPHASPRIO;
+         }},
+        {"GetDeviceState.mouse",
+         [](HWND, IDirect3D9*, IDirect3DDevice9*, IDirect3DSurface9*, IDirectInput8*, IDirectInputDevice8* m) {
+             m->Acquire();
+             DIMOUSESTATE s;
+             // The read fails as a lost device does: it must be acquired again.
+             return m->GetDeviceState(sizeof s, &s) == DIERR_INPUTLOST && m->GetDeviceState(sizeof s, &s) ==
+                                                                               DIERR_NOTACQUIRED;
+         }},
+        {"Poll.mouse",
+         [](HWND, IDirect3D9*, IDirect3DDevice9*, IDirect3DSurface9*, IDirectInput8*, IDirectInputDevice8* m) {
+             return FAILED(m->Poll());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::FailCall(c.name);
+        EXPECT_TRUE(c.fails(window, direct3D, device, surface, input, mouse));
+        // One occurrence only: the next call works again.
+        EXPECT_FALSE(c.fails(window, direct3D, device, surface, input, mouse));
+    }
+    mouse->Release();
+    input->Release();
+    surface->Release();
+    device->Release();
+    direct3D->Release();
+}
+
+TEST_F(Headless, FaultsCountOccurrencesFromNowPerName)
+{
+    HWND parent = MakeWindow("Parent");
+    headless::FailCall("CreateWindowExA.ComboBox", 2);
+    headless::FailCall("CreateWindowExA", 4);
+    EXPECT_NE(MakeChild("ComboBox", "", parent, 0, 0, 0, 10, 100, CBS_DROPDOWNLIST), nullptr);  // 1st, combo 1st
+    EXPECT_NE(MakeChild("Button", "", parent, 1, 0, 0, 10, 10), nullptr);                      // 2nd
+    EXPECT_EQ(MakeChild("ComboBox", "", parent, 0, 0, 0, 10, 100, CBS_DROPDOWNLIST), nullptr);  // combo 2nd
+    EXPECT_EQ(MakeChild("Button", "", parent, 2, 0, 0, 10, 10), nullptr);                      // 4th
+    EXPECT_NE(MakeChild("Button", "", parent, 3, 0, 0, 10, 10), nullptr);
+    headless::FailCall("LoadIconA", 1, headless::kAlways);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(LoadIconA(nullptr, IDI_APPLICATION), nullptr);
+    headless::ClearFaults();
+    EXPECT_NE(LoadIconA(nullptr, IDI_APPLICATION), nullptr);
+    EXPECT_GE(headless::CallCount("LoadIconA"), 6);
+}
+
+TEST_F(Headless, MessagesCanBeLoggedAsLines)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    headless::LogTo(fds[1]);
+    HWND window = MakeWindow("Logged");
+    OutputDebugStringA("line\n");
+    DestroyWindow(window);
+    headless::LogTo(-1);
+    close(fds[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    // One line per record, in order: the window's creation, the debug line, its destruction.
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, to; (to = text.find('\n', from)) != std::string::npos; from = to + 1)
+        lines.push_back(text.substr(from, to - from));
+    std::vector<std::string> logged;
+    for (const std::string& line : lines) {
+        if (line.rfind("message \"Logged\" ", 0) == 0) {
+            logged.push_back(line.substr(line.find(" 0x") + 1, 6));  // the message number
+        } else if (line.rfind("debug ", 0) == 0) {
+            logged.push_back(line);
+        }
+    }
+    ASSERT_GE(logged.size(), 3u) << text;
+    EXPECT_EQ(logged.front(), "0x0001") << text;
+    EXPECT_EQ(logged.back(), "0x0002") << text;
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "debug \"line\\n\""), logged.end()) << text;
+}
+
+using HeadlessDeathTest = Headless;
+
+TEST_F(HeadlessDeathTest, AUsedUpScriptEndsABlockedRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* what;
+        void (*run)();
+        const char* message;
+    };
+    static const Case cases[] = {
+        {"GetMessageA with nothing left",
+         [] {
+             MSG msg;
+             GetMessageA(&msg, nullptr, 0, 0);
+         },
+         "headless: the script is used up after 0 event\\(s\\) while the program waits for input in GetMessageA"},
+        {"WaitMessage held by frames",
+         [] {
+             headless::Play({headless::AfterFrames(2), headless::KeyDown('A')});
+             WaitMessage();
+         },
+         "the script waits for 2 more presented frame\\(s\\) .* in WaitMessage"},
+        {"a window that never comes",
+         [] {
+             headless::Play(headless::Close("Nobody"));
+             MSG msg;
+             GetMessageA(&msg, nullptr, 0, 0);
+         },
+         "waits for a visible window titled \"Nobody\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(c.run(), ::testing::ExitedWithCode(headless::kScriptExhaustedStatus), c.message);
+    }
+}

@@ -1,0 +1,292 @@
+// Windows, the message queue and activation, as the message sequences they produce.
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+#include "tests/platform/platform_test_support.h"
+
+using namespace platform_test;
+
+namespace {
+
+class WindowMessages : public ::testing::Test {
+protected:
+    void SetUp() override { CleanSlate(); }
+    void TearDown() override { CleanSlate(); }
+};
+
+bool g_createReturned = false;
+bool g_createSeenBeforeReturn = false;
+HWND g_childMadeInCreate = nullptr;
+HWND g_windowInCreate = nullptr;
+
+LRESULT CALLBACK ParentWithChild(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CREATE) {
+        g_createSeenBeforeReturn = !g_createReturned;
+        g_childMadeInCreate = MakeChild("Button", "Go", window, 1, 10, 10, 50, 20);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ThrowsInCreate(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CREATE) {
+        g_windowInCreate = window;
+        g_childMadeInCreate = MakeChild("ComboBox", "", window, 0, 10, 10, 100, 100, CBS_DROPDOWNLIST);
+        throw std::runtime_error("refused");
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK RefusesCreate(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CREATE) return -1;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK QuitsOnDestroy(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY) {
+        PostQuitMessage(7);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(WindowMessages, CreateShowUpdateDestroy)
+{
+    static const Expected kSequence[] = {
+        {"Main", WM_CREATE},
+        {"Go", WM_CREATE},
+        {"Main", WM_ACTIVATEAPP, TRUE, 0, kBoth},
+        {"Main", WM_ACTIVATE, WA_ACTIVE, 0, kBoth},
+        {"Main", WM_SETFOCUS, 0, 0, kWParam},
+        {"Main", WM_PAINT},
+        {"Main", WM_ACTIVATE, WA_INACTIVE, 0, kWParam},
+        {"Main", WM_ACTIVATEAPP, FALSE, 0, kWParam},
+        {"Main", WM_KILLFOCUS, 0, 0, kWParam},
+        {"Main", WM_DESTROY},
+        {"Go", WM_DESTROY},
+    };
+    headless::RecordMessages(true);
+    g_createReturned = false;
+    HWND main = MakeWindow("Main", 300, 200, ParentWithChild);
+    g_createReturned = true;
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(g_createSeenBeforeReturn);
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    ShowWindow(main, SW_SHOW);
+    EXPECT_EQ(GetForegroundWindow(), main);
+    EXPECT_EQ(GetFocus(), main);
+    UpdateWindow(main);
+    UpdateWindow(main);  // painted already: nothing more
+    EXPECT_TRUE(DestroyWindow(main));
+    ExpectSequence(kSequence, "create, show, update, destroy");
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_FALSE(IsWindow(g_childMadeInCreate));
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+}
+
+TEST_F(WindowMessages, ExceptionFromCreateLeavesNoWindow)
+{
+    headless::RecordMessages(true);
+    g_windowInCreate = g_childMadeInCreate = nullptr;
+    EXPECT_THROW(MakeWindow("Thrower", 300, 200, ThrowsInCreate), std::runtime_error);
+    ASSERT_NE(g_windowInCreate, nullptr);
+    EXPECT_FALSE(IsWindow(g_windowInCreate));
+    EXPECT_FALSE(IsWindow(g_childMadeInCreate));
+    static const Expected kSequence[] = {{"Thrower", WM_CREATE}, {"ComboBox", WM_CREATE}};
+    ExpectSequence(kSequence, "no message after the exception");
+    // The layer is still usable.
+    HWND next = MakeWindow("After");
+    EXPECT_TRUE(IsWindow(next));
+}
+
+TEST_F(WindowMessages, CreateRefusedByItsProcedureIsDestroyed)
+{
+    headless::RecordMessages(true);
+    EXPECT_EQ(MakeWindow("Refused", 100, 100, RefusesCreate), nullptr);
+    static const Expected kSequence[] = {{"Refused", WM_CREATE}, {"Refused", WM_DESTROY}};
+    ExpectSequence(kSequence, "WM_CREATE returning -1");
+}
+
+TEST_F(WindowMessages, CloseBoxDestroysThroughDefWindowProcAndEndsTheLoop)
+{
+    HWND main = MakeWindow("Main", 300, 200, QuitsOnDestroy);
+    ShowWindow(main, SW_SHOW);
+    headless::Play(headless::Close("Main"));
+    headless::RecordMessages(true);
+    MSG msg;
+    int loops = 0;
+    while (GetMessageA(&msg, nullptr, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        ++loops;
+    }
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_EQ(loops, 1);
+    static const Expected kSequence[] = {
+        {"Main", WM_CLOSE},
+        {"Main", WM_ACTIVATE, WA_INACTIVE, 0, kWParam},
+        {"Main", WM_ACTIVATEAPP, FALSE, 0, kWParam},
+        {"Main", WM_KILLFOCUS},
+        {"Main", WM_DESTROY},
+    };
+    ExpectSequence(kSequence, "close box");
+    EXPECT_FALSE(IsWindow(main));
+}
+
+TEST_F(WindowMessages, QueueOrderIsPostedThenQuitThenInput)
+{
+    HWND main = MakeWindow("Main");
+    ShowWindow(main, SW_SHOW);
+    headless::Play(headless::KeyPress('A'));
+    PostMessageA(main, WM_USER, 1, 2);
+    PostQuitMessage(3);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
+    EXPECT_EQ(msg.hwnd, main);
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0);
+    EXPECT_EQ(msg.wParam, 3u);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>('A'));
+    EXPECT_EQ(msg.lParam, 0x001E0001);  // one press, scan code 0x1E
+    EXPECT_TRUE(TranslateMessage(&msg));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_CHAR));
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>('a'));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_KEYUP));
+    EXPECT_EQ(static_cast<DWORD>(msg.lParam), 0xC01E0001u);
+    EXPECT_FALSE(TranslateMessage(&msg) == FALSE);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(WindowMessages, KeyDownLParamCarriesRepeatAndExtendedBits)
+{
+    HWND main = MakeWindow("Main");
+    ShowWindow(main, SW_SHOW);
+    headless::Play({headless::KeyDown(VK_UP), headless::KeyRepeat(VK_UP), headless::KeyUp(VK_UP)});
+    struct Row {
+        UINT message;
+        DWORD lParam;
+    };
+    static const Row kRows[] = {
+        {WM_KEYDOWN, 0x01480001u},  // extended, scan 0x48
+        {WM_KEYDOWN, 0x41480001u},  // was already down
+        {WM_KEYUP, 0xC1480001u},
+    };
+    for (const Row& row : kRows) {
+        MSG msg;
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(msg.hwnd, main);
+        EXPECT_EQ(msg.message, row.message);
+        EXPECT_EQ(msg.wParam, static_cast<WPARAM>(VK_UP));
+        EXPECT_EQ(static_cast<DWORD>(msg.lParam), row.lParam);
+    }
+}
+
+TEST_F(WindowMessages, ActivationFollowsTheApplicationsFocus)
+{
+    HWND main = MakeWindow("Main");
+    ShowWindow(main, SW_SHOW);
+    headless::RecordMessages(true);
+    headless::Play(headless::Deactivate());
+    headless::Play(headless::KeyPress('A'));
+    headless::Play(headless::Activate("Main"));
+    Pump();
+    static const Expected kSequence[] = {
+        {"Main", WM_ACTIVATE, WA_INACTIVE, 0, kWParam},
+        {"Main", WM_ACTIVATEAPP, FALSE, 0, kWParam},
+        {"Main", WM_KILLFOCUS},
+        // keys while another application has the focus do not arrive
+        {"Main", WM_ACTIVATEAPP, TRUE, 0, kWParam},
+        {"Main", WM_ACTIVATE, WA_ACTIVE, 0, kWParam},
+        {"Main", WM_SETFOCUS},
+    };
+    ExpectSequence(kSequence, "deactivate and activate");
+    EXPECT_EQ(GetForegroundWindow(), main);
+}
+
+TEST_F(WindowMessages, WaitMessageReturnsAfterAnActivation)
+{
+    HWND main = MakeWindow("Main");
+    ShowWindow(main, SW_SHOW);
+    headless::Play(headless::Deactivate());
+    Pump();
+    ASSERT_EQ(GetForegroundWindow(), nullptr);
+    headless::Play(headless::Activate("Main"));
+    EXPECT_TRUE(WaitMessage());  // only a sent WM_ACTIVATEAPP, no queued message
+    EXPECT_EQ(GetForegroundWindow(), main);
+}
+
+TEST_F(WindowMessages, EveryNewWindowsFirstActivationSendsActivateApp)
+{
+    HWND first = MakeWindow("First");
+    ShowWindow(first, SW_SHOW);
+    HWND second = MakeWindow("Second");
+    headless::RecordMessages(true);
+    ShowWindow(second, SW_SHOW);
+    static const Expected kSequence[] = {
+        {"First", WM_ACTIVATE, WA_INACTIVE, 0, kWParam},
+        {"Second", WM_ACTIVATEAPP, TRUE, 0, kWParam},
+        {"Second", WM_ACTIVATE, WA_ACTIVE, 0, kWParam},
+        {"First", WM_KILLFOCUS},
+        {"Second", WM_SETFOCUS},
+    };
+    ExpectSequence(kSequence, "a second window shown while the application is active");
+    // Destroying the active window hands the activation back without leaving the application.
+    headless::ClearMessages();
+    DestroyWindow(second);
+    static const Expected kBack[] = {
+        {"Second", WM_ACTIVATE, WA_INACTIVE, 0, kWParam},
+        {"First", WM_ACTIVATE, WA_ACTIVE, 0, kWParam},
+        {"Second", WM_KILLFOCUS},
+        {"First", WM_SETFOCUS},
+        {"Second", WM_DESTROY},
+    };
+    ExpectSequence(kBack, "destroying the active one of two windows");
+    EXPECT_EQ(GetForegroundWindow(), first);
+}
+
+TEST_F(WindowMessages, ClientAreaIsTheRequestedSize)
+{
+    HWND main = MakeWindow("Main", 640, 480);
+    RECT r{1, 2, 3, 4};
+    ASSERT_TRUE(GetClientRect(main, &r));
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 640);
+    EXPECT_EQ(r.bottom, 480);
+}
+
+TEST_F(WindowMessages, StockObjectsAndResourcesAreThere)
+{
+    EXPECT_NE(GetModuleHandleA(nullptr), nullptr);
+    EXPECT_NE(LoadIconA(nullptr, IDI_APPLICATION), nullptr);
+    EXPECT_NE(LoadCursorA(nullptr, IDC_ARROW), nullptr);
+    EXPECT_NE(GetStockObject(BLACK_BRUSH), nullptr);
+    EXPECT_EQ(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1)), nullptr);  // the program has none
+}
+
+TEST_F(WindowMessages, RegisteringAClassTwiceFails)
+{
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "TwiceRegistered";
+    EXPECT_NE(RegisterClassExA(&wc), 0);
+    EXPECT_EQ(RegisterClassExA(&wc), 0);
+    wc.cbSize = 48 + 1;
+    wc.lpszClassName = "WrongSize";
+    EXPECT_EQ(RegisterClassExA(&wc), 0);
+}
