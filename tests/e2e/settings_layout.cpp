@@ -1,0 +1,289 @@
+// Where the settings window's controls are, and whether a capture of the window shows
+// them there.
+//
+//   e2e-settings-layout point NAME
+//       prints "X Y", the client coordinates to click: resolution, colour (the closed
+//       lists), resolution.item.N, colour.item.N (row N of the open list), go, cancel
+//   e2e-settings-layout check CAPTURE.ppm [LIST HIGHLIGHTED]
+//       the capture shows a black window with the four controls at their places, each
+//       with its text; with LIST (resolution or colour) that list is open below its box,
+//       one text per row, with row HIGHLIGHTED in a colour of its own
+//
+// The layout is the one the settings window creates its controls with; the geometry of a
+// combo box's parts comes from the layer's controls.h, as the layer's hit testing does.
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/portable/controls.h"
+#include "tests/e2e/ppm_image.h"
+
+namespace {
+
+namespace geometry = portable::controls;
+
+constexpr int kWindowWidth = 350;
+constexpr int kWindowHeight = 150;
+
+struct List {
+    const char* name;
+    int x, y, width, createdHeight, itemCount;
+
+    RECT Field() const { return geometry::ComboFieldRect(x, y, width); }
+    int VisibleItems() const { return geometry::ComboVisibleItems(createdHeight, itemCount); }
+};
+
+struct Button {
+    const char* name;
+    RECT area;
+};
+
+constexpr List kLists[] = {
+    {"resolution", 10, 10, 200, 200, 2},  // "320x240", "640x480"
+    {"colour", 10, 40, 200, 200, 4},      // "Zorble Colors", "Red", "Green", "Blue"
+};
+constexpr Button kButtons[] = {
+    {"go", RECT{100, 80, 200, 105}},
+    {"cancel", RECT{205, 80, 305, 105}},
+};
+
+const List* FindList(const std::string& name)
+{
+    for (const List& list : kLists) {
+        if (name == list.name) {
+            return &list;
+        }
+    }
+    return nullptr;
+}
+
+int Point(const std::string& name)
+{
+    for (const Button& button : kButtons) {
+        if (name == button.name) {
+            const POINT centre = geometry::Centre(button.area);
+            std::printf("%ld %ld\n", static_cast<long>(centre.x), static_cast<long>(centre.y));
+            return 0;
+        }
+    }
+    for (const List& list : kLists) {
+        if (name == list.name) {
+            const POINT centre = geometry::Centre(list.Field());
+            std::printf("%ld %ld\n", static_cast<long>(centre.x), static_cast<long>(centre.y));
+            return 0;
+        }
+        const std::string itemPrefix = std::string(list.name) + ".item.";
+        if (name.rfind(itemPrefix, 0) == 0) {
+            const int row = std::atoi(name.c_str() + itemPrefix.size());
+            if (row < 0 || row >= list.VisibleItems()) {
+                break;
+            }
+            const POINT centre = geometry::Centre(geometry::ComboItemRect(list.Field(), row));
+            std::printf("%ld %ld\n", static_cast<long>(centre.x), static_cast<long>(centre.y));
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "e2e-settings-layout: no point named '%s'\n", name.c_str());
+    return 2;
+}
+
+RECT Inset(const RECT& r, int left, int top, int right, int bottom)
+{
+    return RECT{r.left + left, r.top + top, r.right - right, r.bottom - bottom};
+}
+
+std::uint32_t MostCommonColour(const PpmImage& image, const RECT& area)
+{
+    std::map<std::uint32_t, int> counts;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            ++counts[image.At(x, y)];
+        }
+    }
+    std::uint32_t best = 0;
+    int bestCount = -1;
+    for (const auto& [colour, count] : counts) {
+        if (count > bestCount) {
+            best = colour;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+int Luminance(std::uint32_t colour)
+{
+    return 299 * static_cast<int>((colour >> 16) & 0xFF) + 587 * static_cast<int>((colour >> 8) & 0xFF) +
+           114 * static_cast<int>(colour & 0xFF);
+}
+
+// Pixels that differ from the area's background: the strokes of a text.
+int InkPixels(const PpmImage& image, const RECT& area)
+{
+    const std::uint32_t background = MostCommonColour(image, area);
+    int ink = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            ink += image.At(x, y) != background ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+class Checker {
+public:
+    explicit Checker(const PpmImage& capture) : image(capture) {}
+
+    bool failed = false;
+
+    void Fail(const std::string& what)
+    {
+        std::printf("%s\n", what.c_str());
+        failed = true;
+    }
+
+    // A drawn rectangle: its outline (inset by `inset`) has no black pixel.
+    void Outline(const std::string& name, const RECT& area, int inset)
+    {
+        const RECT r = Inset(area, inset, inset, inset, inset);
+        for (int x = r.left; x < r.right; ++x) {
+            for (const int y : {static_cast<int>(r.top), static_cast<int>(r.bottom - 1)}) {
+                if (image.At(x, y) == 0) {
+                    return Fail(name + ": its edge is black at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+                }
+            }
+        }
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (const int x : {static_cast<int>(r.left), static_cast<int>(r.right - 1)}) {
+                if (image.At(x, y) == 0) {
+                    return Fail(name + ": its edge is black at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+                }
+            }
+        }
+    }
+
+    void HasText(const std::string& name, const RECT& area, int minimum)
+    {
+        const int ink = InkPixels(image, area);
+        if (ink < minimum) {
+            Fail(name + ": no text (" + std::to_string(ink) + " pixels of ink)");
+        }
+    }
+
+    // Everything outside the drawn rectangles is the window's black background.
+    void BlackOutside(const std::vector<RECT>& drawn)
+    {
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                bool inside = false;
+                for (const RECT& r : drawn) {
+                    inside = inside || geometry::Contains(r, x, y);
+                }
+                if (!inside && image.At(x, y) != 0) {
+                    return Fail("the background is " + ColourName(image.At(x, y)) + " at (" + std::to_string(x) + ", " +
+                                std::to_string(y) + ")");
+                }
+            }
+        }
+    }
+
+private:
+    const PpmImage& image;
+};
+
+int Check(const char* path, const List* open, int highlighted)
+{
+    PpmImage image;
+    if (const std::string error = ReadPpm(path, image); !error.empty()) {
+        std::fprintf(stderr, "e2e-settings-layout: %s\n", error.c_str());
+        return 2;
+    }
+    if (image.width != kWindowWidth || image.height != kWindowHeight) {
+        std::printf("the window is %dx%d, not %dx%d\n", image.width, image.height, kWindowWidth, kWindowHeight);
+        return 1;
+    }
+    Checker check(image);
+    std::vector<RECT> drawn;
+    for (const Button& button : kButtons) {
+        drawn.push_back(button.area);
+        // Inside the focus rectangle, where only the caption is.
+        if (open == nullptr || !geometry::Contains(geometry::ComboListRect(open->Field(), open->VisibleItems()),
+                                                   button.area.left, button.area.top)) {
+            check.Outline(button.name, button.area, 0);
+            check.HasText(button.name, Inset(button.area, 5, 5, 5, 5), 10);
+        }
+    }
+    for (const List& list : kLists) {
+        const RECT field = list.Field();
+        drawn.push_back(field);
+        const bool covered = open != nullptr && open != &list &&
+                             geometry::Contains(geometry::ComboListRect(open->Field(), open->VisibleItems()),
+                                                field.left, field.top);
+        if (!covered) {
+            check.Outline(list.name, field, 0);
+            // The text box left of the drop-down button, inside the sunken edge and the
+            // focus rectangle.
+            check.HasText(list.name, Inset(field, 4, 4, 2 + 16 + 2, 4), 10);
+        }
+    }
+    if (open != nullptr) {
+        const RECT field = open->Field();
+        const int rows = open->VisibleItems();
+        const RECT listArea = geometry::ComboListRect(field, rows);
+        drawn.push_back(listArea);
+        // The open list's own frame is black like the background; the rows inside are not.
+        check.Outline(std::string(open->name) + " list", listArea, 1);
+        std::uint32_t rowBackground[16] = {};
+        for (int row = 0; row < rows && row < 16; ++row) {
+            const RECT cell = Inset(geometry::ComboItemRect(field, row), 2, 1, 2, 1);
+            check.HasText(std::string(open->name) + " row " + std::to_string(row), cell, 5);
+            rowBackground[row] = MostCommonColour(image, cell);
+        }
+        // The rows that are not highlighted share one background; the highlighted row's
+        // is darker, as a selection colour behind light text is.
+        const int plainRow = highlighted == 0 ? 1 : 0;
+        for (int row = 0; row < rows && row < 16; ++row) {
+            if (row == highlighted) {
+                if (rows > 1 && Luminance(rowBackground[row]) >= Luminance(rowBackground[plainRow])) {
+                    check.Fail(std::string(open->name) + " row " + std::to_string(row) + " is not highlighted");
+                }
+            } else if (rowBackground[row] != rowBackground[plainRow]) {
+                check.Fail(std::string(open->name) + " row " + std::to_string(row) + " looks highlighted");
+            }
+        }
+    }
+    check.BlackOutside(drawn);
+    if (!check.failed) {
+        std::printf("settings window: controls in place%s\n", open != nullptr ? ", list open" : "");
+    }
+    return check.failed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "point" && argc == 3) {
+        return Point(argv[2]);
+    }
+    if (command == "check" && argc == 3) {
+        return Check(argv[2], nullptr, -1);
+    }
+    if (command == "check" && argc == 5) {
+        const List* open = FindList(argv[3]);
+        const int highlighted = std::atoi(argv[4]);
+        if (open == nullptr || highlighted < 0 || highlighted >= open->VisibleItems()) {
+            std::fprintf(stderr, "e2e-settings-layout: no list '%s' with a row %s\n", argv[3], argv[4]);
+            return 2;
+        }
+        return Check(argv[2], open, highlighted);
+    }
+    std::fputs("usage: e2e-settings-layout point NAME\n"
+               "       e2e-settings-layout check CAPTURE.ppm [resolution|colour HIGHLIGHTED-ROW]\n",
+               stderr);
+    return 2;
+}
