@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// What a finished child process left: its exit status (or -1 when it did not exit normally,
+// with the signal in `signal`) and everything it wrote to stdout and stderr.
+struct ProgramResult {
+    int exitCode = -1;
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` with `arguments` (argv[1] onwards), waits for it and captures both output
+// streams.
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// A fresh directory under the system's temporary directory, removed with everything in it
+// when the object goes.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return path; }
+    std::string File(const std::string& name) const { return (path / name).string(); }
+    // Names of the entries in the directory, sorted.
+    std::vector<std::string> Entries() const;
+
+private:
+    std::filesystem::path path;
+};
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& contents);
