@@ -39,8 +39,8 @@ std::string WriteBytes(const std::string& path, const std::vector<unsigned char>
 
 }  // namespace
 
-std::string WriteImageFile(const std::string& path, const std::uint32_t* pixels, int width,
-                           int height, int pitchWords)
+std::string WriteImageFile(const std::string& path, const std::string& formatName,
+                           const std::uint32_t* pixels, int width, int height, int pitchWords)
 {
     std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     unsigned char* out = rgb.data();
@@ -53,7 +53,7 @@ std::string WriteImageFile(const std::string& path, const std::uint32_t* pixels,
         }
     }
 
-    if (EndsWithPpm(path)) {
+    if (EndsWithPpm(formatName)) {
         const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
         std::vector<unsigned char> bytes(header.begin(), header.end());
         bytes.insert(bytes.end(), rgb.begin(), rgb.end());

@@ -73,8 +73,8 @@ std::string WriteOutputs(const RenderOptions& options, const CellFrame& cells,
         }
     }
     if (!options.outPath.empty()) {
-        std::string error = WriteImageFile(outputs.TemporaryFor(options.outPath), pixels,
-                                           options.width, options.height, pitchWords);
+        std::string error = WriteImageFile(outputs.TemporaryFor(options.outPath), options.outPath,
+                                           pixels, options.width, options.height, pitchWords);
         if (!error.empty()) {
             return error;
         }
