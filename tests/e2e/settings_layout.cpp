@@ -4,10 +4,12 @@
 //   e2e-settings-layout point NAME
 //       prints "X Y", the client coordinates to click: resolution, colour (the closed
 //       lists), resolution.item.N, colour.item.N (row N of the open list), go, cancel
-//   e2e-settings-layout check CAPTURE.ppm [LIST HIGHLIGHTED]
+//   e2e-settings-layout check CAPTURE.ppm [LIST HIGHLIGHTED | pressed BUTTON]
 //       the capture shows a black window with the four controls at their places, each
-//       with its text; with LIST (resolution or colour) that list is open below its box,
-//       one text per row, with row HIGHLIGHTED in a colour of its own
+//       with its text, the buttons raised (lit from the top left); with LIST (resolution
+//       or colour) that list is open below its box, one text per row, with row
+//       HIGHLIGHTED in a colour of its own; with "pressed BUTTON" (go or cancel) that
+//       button is pushed in
 //
 // The layout is the one the settings window creates its controls with; the geometry of a
 // combo box's parts comes from the layer's controls.h, as the layer's hit testing does.
@@ -194,7 +196,7 @@ private:
     const PpmImage& image;
 };
 
-int Check(const char* path, const List* open, int highlighted)
+int Check(const char* path, const List* open, int highlighted, const Button* pressed)
 {
     PpmImage image;
     if (const std::string error = ReadPpm(path, image); !error.empty()) {
@@ -214,6 +216,12 @@ int Check(const char* path, const List* open, int highlighted)
                                                    button.area.left, button.area.top)) {
             check.Outline(button.name, button.area, 0);
             check.HasText(button.name, Inset(button.area, 5, 5, 5, 5), 10);
+            // Raised, the top left edge is lighter than the face; pushed in, darker.
+            const std::uint32_t face = MostCommonColour(image, Inset(button.area, 2, 2, 2, 2));
+            const bool lit = Luminance(image.At(button.area.left, button.area.top)) > Luminance(face);
+            if (lit == (&button == pressed)) {
+                check.Fail(std::string(button.name) + (lit ? " is not pushed in" : " is not raised"));
+            }
         }
     }
     for (const List& list : kLists) {
@@ -271,7 +279,16 @@ int main(int argc, char** argv)
         return Point(argv[2]);
     }
     if (command == "check" && argc == 3) {
-        return Check(argv[2], nullptr, -1);
+        return Check(argv[2], nullptr, -1, nullptr);
+    }
+    if (command == "check" && argc == 5 && std::string(argv[3]) == "pressed") {
+        for (const Button& button : kButtons) {
+            if (std::string(argv[4]) == button.name) {
+                return Check(argv[2], nullptr, -1, &button);
+            }
+        }
+        std::fprintf(stderr, "e2e-settings-layout: no button '%s'\n", argv[4]);
+        return 2;
     }
     if (command == "check" && argc == 5) {
         const List* open = FindList(argv[3]);
@@ -280,10 +297,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "e2e-settings-layout: no list '%s' with a row %s\n", argv[3], argv[4]);
             return 2;
         }
-        return Check(argv[2], open, highlighted);
+        return Check(argv[2], open, highlighted, nullptr);
     }
     std::fputs("usage: e2e-settings-layout point NAME\n"
-               "       e2e-settings-layout check CAPTURE.ppm [resolution|colour HIGHLIGHTED-ROW]\n",
+               "       e2e-settings-layout check CAPTURE.ppm [resolution|colour HIGHLIGHTED-ROW | pressed go|cancel]\n",
                stderr);
     return 2;
 }

@@ -25,6 +25,8 @@ std::string FindSansFontFile()
         }
         FcPatternDestroy(pattern);
     }
+    // Nothing else here uses fontconfig: SDL2_ttf opens the file itself.
+    FcFini();
     return path;
 }
 
@@ -45,7 +47,8 @@ TTF_Font* ControlFont::Get()
     }
     tried = true;
     if (TTF_Init() != 0) {
-        problem = std::string("The text renderer (SDL2_ttf) could not start: ") + TTF_GetError();
+        problem = std::string("The text renderer (SDL2_ttf) could not start:\n") + TTF_GetError() +
+                  "\n\nThe controls are drawn without their texts.";
         return nullptr;
     }
     ttfStarted = true;
@@ -59,15 +62,16 @@ TTF_Font* ControlFont::Get()
         if (font != nullptr) {
             return font;
         }
-        attempts = "fontconfig chose " + found + ", which cannot be opened (" + TTF_GetError() + ")";
+        attempts = "fontconfig chose " + found + ",\nwhich cannot be opened (" + TTF_GetError() + ")";
     }
     font = TTF_OpenFont(kFallbackFontPath, kControlFontSize);
     if (font != nullptr) {
         return font;
     }
-    problem = "No font for the window's controls: " + attempts + ", and " + kFallbackFontPath +
-              " cannot be opened either (" + TTF_GetError() +
-              ").\n\nThe controls are drawn without their texts. Installing a sans-serif font "
+    // The box that shows this does not wrap lines.
+    problem = "No font for the window's controls:\n" + attempts + ",\nand " + kFallbackFontPath +
+              " cannot be opened either\n(" + TTF_GetError() +
+              ").\n\nThe controls are drawn without their texts.\nInstalling a sans-serif font "
               "(for example the package fonts-dejavu-core) fixes this.";
     return nullptr;
 }

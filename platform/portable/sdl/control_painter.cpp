@@ -72,13 +72,15 @@ void ControlPainter::SunkenEdge(const RECT& area)
     Fill(RECT{inner.left, inner.top, inner.left + 1, inner.bottom - 1}, classic::kDarkShadow);
 }
 
-// The platform's dotted focus rectangle: every other pixel, in the text colour.
-void ControlPainter::FocusRectangle(const RECT& area)
+// The platform's dotted focus rectangle: every other pixel, in the colour of the text it
+// surrounds.
+void ControlPainter::FocusRectangle(const RECT& area, std::uint32_t colour)
 {
     if (IsEmpty(area)) {
         return;
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0xFF);
+    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
+                           static_cast<Uint8>(colour), 0xFF);
     for (int x = area.left; x < area.right; x += 2) {
         SDL_RenderDrawPoint(renderer, x, area.top);
         SDL_RenderDrawPoint(renderer, x, area.bottom - 1);
@@ -142,7 +144,7 @@ void ControlPainter::PaintButton(const ControlView& view)
     }
     Text(label, view.text, classic::kWindowText, Align::Centre);
     if (view.focused) {
-        FocusRectangle(Inset(area, 4));
+        FocusRectangle(Inset(area, 4), classic::kWindowText);
     }
 }
 
@@ -170,7 +172,7 @@ void ControlPainter::PaintComboBox(const ControlView& view)
     if (view.focused) {
         Fill(textBox, classic::kSelection);
         Text(textBox, view.text, classic::kSelectionText, Align::Left);
-        FocusRectangle(textBox);
+        FocusRectangle(textBox, classic::kSelectionText);
     } else {
         Text(textBox, view.text, classic::kWindowText, Align::Left);
     }

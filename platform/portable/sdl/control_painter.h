@@ -54,7 +54,7 @@ private:
     void FlatPressedEdge(const RECT& area);
     void SunkenEdge(const RECT& area);
     void Frame(const RECT& area, std::uint32_t colour);
-    void FocusRectangle(const RECT& area);
+    void FocusRectangle(const RECT& area, std::uint32_t colour);
     void DownArrow(int centreX, int centreY);
     void Text(const RECT& area, std::string_view text, std::uint32_t colour, Align align);
 

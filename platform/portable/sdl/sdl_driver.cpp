@@ -245,7 +245,7 @@ void SdlDriver::PaintControls(NativeWindow& native)
     if (count <= 0) {
         return;
     }
-    ControlPainter painter(native.renderer, *native.texts, FontForControls(native.handle));
+    ControlPainter painter(native.renderer, *native.texts, FontForControls());
     ControlView view;
     for (int index = 0; index < count; ++index) {
         if (host->GetControl(native.handle, index, view) && view.visible) {
@@ -259,12 +259,13 @@ void SdlDriver::PaintControls(NativeWindow& native)
     }
 }
 
-TTF_Font* SdlDriver::FontForControls(HWND owner)
+TTF_Font* SdlDriver::FontForControls()
 {
     TTF_Font* controlFont = font.Get();
     if (controlFont == nullptr && !fontProblemShown) {
         fontProblemShown = true;
-        ShowMessageBox(owner, font.Problem().c_str(), "No font for the controls", MB_ICONWARNING);
+        // Centred on the screen rather than over the window: the text is wide.
+        ShowMessageBox(nullptr, font.Problem().c_str(), "No font for the controls", MB_ICONWARNING);
     }
     return controlFont;
 }

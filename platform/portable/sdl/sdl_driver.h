@@ -58,7 +58,7 @@ private:
     NativeWindow* FindById(Uint32 id);
     void Redraw(NativeWindow& window);
     void PaintControls(NativeWindow& window);
-    TTF_Font* FontForControls(HWND owner);
+    TTF_Font* FontForControls();
     void Deliver(const SDL_Event& event);
     void DeliverWindowEvent(const SDL_WindowEvent& event);
     void DeliverKey(const SDL_KeyboardEvent& event);
