@@ -211,7 +211,17 @@ void SdlDriver::Present(HWND window, const std::uint32_t* pixels, int pitchBytes
         native.frame = SDL_CreateTexture(native.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                          width, height);
         if (native.frame == nullptr) {
-            Fatal(std::string("cannot make a texture for presented frames: ") + SDL_GetError());
+            // Present reports no failure on the platform either: the window turns black,
+            // and the user learns why once.
+            if (!presentProblemShown) {
+                presentProblemShown = true;
+                std::fprintf(stderr, "%s: frames of %dx%d cannot be shown: %s\n", program_invocation_short_name, width,
+                             height, SDL_GetError());
+            }
+            native.frameWidth = 0;
+            native.frameHeight = 0;
+            Redraw(native);
+            return;
         }
         // Crisp pixels if the client area ever differs from the frame.
         SDL_SetTextureScaleMode(native.frame, SDL_ScaleModeNearest);

@@ -70,6 +70,7 @@ private:
     std::optional<SDL_Event> pending;  // taken by WaitEvent, delivered by the next PollEvent
     ControlFont font;
     bool fontProblemShown = false;
+    bool presentProblemShown = false;
     bool debuggerChecked = false;
     bool debuggerAttached = false;
     Uint64 debuggerCheckedAt = 0;
