@@ -2,17 +2,23 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/world_types.h"
 
-// Writers for the renderer's outputs. Each returns an empty string on success or a
-// one-line description of what went wrong.
+using FileBytes = std::vector<unsigned char>;
 
-// Pixels as 8-bit RGB: binary PPM (P6) when `formatName` ends in ".ppm", PNG otherwise.
-// The format comes from a name of its own because `path` may be a temporary one.
-// `pixels` has `pitchWords` uint32 per row (0xAARRGGBB; alpha is dropped).
-std::string WriteImageFile(const std::string& path, const std::string& formatName,
-                           const std::uint32_t* pixels, int width, int height, int pitchWords);
+// Pixels as 8-bit RGB: binary PPM (P6) when the name ends in ".ppm", PNG otherwise.
+// `pixels` has `pitchWords` uint32 per row (0xAARRGGBB; alpha is dropped). Returns an empty
+// string on success or what went wrong.
+std::string EncodeImage(const std::string& name, const std::uint32_t* pixels, int width, int height,
+                        int pitchWords, FileBytes& bytes);
 
 // The cell frame as 72 lines of 128 digits, row 0 first.
-std::string WriteCellsFile(const std::string& path, const CellFrame& cells);
+FileBytes EncodeCells(const CellFrame& cells);
+
+// Writes every file or none: each goes to a fresh temporary file beside its final name and
+// is renamed into place only when all of them were written. Returns an empty string on
+// success or a one-line description naming the file that could not be written.
+std::string WriteAllOrNothing(const std::vector<std::pair<std::string, FileBytes>>& files);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/memory_surface.h"
@@ -21,65 +22,22 @@ int Fail(const std::string& message)
     return exitBadUsage;
 }
 
-// Files are written under a temporary name and renamed into place only when every
-// output succeeded, so a failure leaves nothing behind.
-class OutputFiles {
-public:
-    ~OutputFiles()
-    {
-        for (const auto& pending : files) {
-            std::remove(pending.temporary.c_str());
-        }
-    }
-
-    std::string TemporaryFor(const std::string& path)
-    {
-        files.push_back({path, path + ".partial"});
-        return files.back().temporary;
-    }
-
-    std::string Publish()
-    {
-        std::vector<std::string> published;
-        for (const auto& pending : files) {
-            if (std::rename(pending.temporary.c_str(), pending.final.c_str()) != 0) {
-                for (const auto& done : published) {
-                    std::remove(done.c_str());
-                }
-                return "cannot write " + pending.final;
-            }
-            published.push_back(pending.final);
-        }
-        files.clear();
-        return {};
-    }
-
-private:
-    struct Pending {
-        std::string final;
-        std::string temporary;
-    };
-    std::vector<Pending> files;
-};
-
 std::string WriteOutputs(const RenderOptions& options, const CellFrame& cells,
                          const std::uint32_t* pixels, int pitchWords)
 {
-    OutputFiles outputs;
+    std::vector<std::pair<std::string, FileBytes>> files;
     if (!options.cellsPath.empty()) {
-        std::string error = WriteCellsFile(outputs.TemporaryFor(options.cellsPath), cells);
-        if (!error.empty()) {
-            return error;
-        }
+        files.emplace_back(options.cellsPath, EncodeCells(cells));
     }
     if (!options.outPath.empty()) {
-        std::string error = WriteImageFile(outputs.TemporaryFor(options.outPath), options.outPath,
-                                           pixels, options.width, options.height, pitchWords);
+        FileBytes image;
+        std::string error = EncodeImage(options.outPath, pixels, options.width, options.height, pitchWords, image);
         if (!error.empty()) {
             return error;
         }
+        files.emplace_back(options.outPath, std::move(image));
     }
-    return outputs.Publish();
+    return WriteAllOrNothing(files);
 }
 
 // The core alone: a world of its own from a fresh sequence, posed and moved directly.
