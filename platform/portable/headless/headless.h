@@ -117,6 +117,10 @@ const Frame* LastFrame(std::string_view title);
 // Keep a copy of the frame with this number when it is presented.
 void KeepFrame(long number);
 const std::vector<Frame>& KeptFrames();
+// Calls observer with the frame's number after every Present, once the frame is stored
+// (null: no observer). The observer may Play more events: a long run can be scripted a
+// little at a time, and memory or allocations sampled at chosen frames.
+void OnPresent(void (*observer)(long frameNumber));
 
 // ---- Records
 
@@ -165,8 +169,8 @@ void ClearFaults();
 // the position it was created at.
 POINT Cursor();
 
-// Forgets the script, the records, the kept frames and the faults (not the layer's windows
-// or objects).
+// Forgets the script, the records, the kept frames, the faults and the present observer
+// (not the layer's windows or objects).
 void Reset();
 
 }  // namespace headless

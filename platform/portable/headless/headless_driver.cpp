@@ -42,6 +42,7 @@ struct Driver final : portable::DisplayDriver {
     long presents = 0;
     std::set<long> framesToKeep;
     std::vector<Frame> kept;
+    void (*presentObserver)(long) = nullptr;
 
     POINT cursor{};
     std::vector<MessageBoxRecord> boxes;
@@ -103,6 +104,7 @@ struct Driver final : portable::DisplayDriver {
         }
         if (logFd >= 0) Log("present %ld \"%s\" %dx%d\n", presents, it != windows.end() ? it->second.title.c_str() : "",
                             width, height);
+        if (presentObserver != nullptr) presentObserver(presents);
     }
 
     bool PollEvent() override
@@ -431,6 +433,8 @@ void KeepFrame(long number) { TheDriver().framesToKeep.insert(number); }
 
 const std::vector<Frame>& KeptFrames() { return TheDriver().kept; }
 
+void OnPresent(void (*observer)(long frameNumber)) { TheDriver().presentObserver = observer; }
+
 const std::vector<MessageBoxRecord>& MessageBoxes() { return TheDriver().boxes; }
 
 const std::vector<std::string>& DebugLines() { return TheDriver().debugLines; }
@@ -479,6 +483,7 @@ void Reset()
     d.messages.clear();
     d.objects.clear();
     d.faults.clear();
+    d.presentObserver = nullptr;
 }
 
 }  // namespace headless
