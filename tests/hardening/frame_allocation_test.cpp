@@ -1,0 +1,153 @@
+// Nothing is allocated per frame: the whole program runs under the headless driver, and
+// every operator new between two chosen frames after the warm-up is counted. This binary
+// replaces the global allocation functions for that reason, and for nothing else.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <iterator>
+#include <new>
+
+#include "host/singletons.h"
+#include "platform/portable/headless/headless.h"
+#include "tests/hardening/program_script.h"
+#include "tests/program/program_harness.h"
+
+namespace {
+
+long allocations = 0;
+
+void* Allocate(std::size_t size)
+{
+    ++allocations;
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t alignment)
+{
+    ++allocations;
+    const std::size_t align = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = (size + align - 1) / align * align;
+    if (void* block = std::aligned_alloc(align, rounded == 0 ? align : rounded)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    ++allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    ++allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+
+namespace {
+
+constexpr long warmUpFrames = 50;
+constexpr long countedFrames = 100;
+
+long countAtStart = -1;
+long countAtEnd = -1;
+
+// Runs after the Present of each frame: the count covers whole passes of the frame loop.
+void CountBetweenFrames(long frame)
+{
+    if (frame == warmUpFrames) {
+        countAtStart = allocations;
+    } else if (frame == warmUpFrames + countedFrames) {
+        countAtEnd = allocations;
+        headless::Play(headless::Close(hardening::renderTitle));
+    }
+}
+
+struct Setting {
+    const char* what;
+    hardening::ResolutionItem resolution;
+    hardening::ColouringItem colouring;
+    bool keysBetweenFrames;  // a key press after every frame, through the counted ones
+};
+
+const Setting settings[] = {
+    {"640x480, noise", hardening::resolution640x480, hardening::colouringNoise, false},
+    {"320x240, noise", hardening::resolution320x240, hardening::colouringNoise, false},
+    {"640x480, red", hardening::resolution640x480, hardening::colouringRed, false},
+    {"320x240, blue", hardening::resolution320x240, hardening::colouringBlue, false},
+    {"640x480, noise, keys", hardening::resolution640x480, hardening::colouringNoise, true},
+    {"320x240, green, keys", hardening::resolution320x240, hardening::colouringGreen, true},
+};
+
+// Arrows move the viewer; the letter and the space bar also make a WM_CHAR on the way.
+void PlayKeysAcrossTheCountedFrames()
+{
+    static const UINT keys[] = {VK_LEFT, VK_UP, VK_RIGHT, 'A', VK_LEFT, VK_SPACE, VK_UP, VK_DOWN};
+    headless::Play(headless::AfterFrames(warmUpFrames / 2));
+    for (long k = 0; k < countedFrames + warmUpFrames; ++k) {
+        headless::Play(headless::KeyPress(keys[k % std::size(keys)]));
+        headless::Play(headless::AfterFrames(1));
+    }
+}
+
+TEST(FrameAllocations, NoneOverAHundredFramesOfTheProgramLoop)
+{
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.what);
+        program_test::InFreshProcess([&setting] {
+            hardening::PlaySettings(setting.resolution, setting.colouring);
+            if (setting.keysBetweenFrames) {
+                PlayKeysAcrossTheCountedFrames();
+            }
+            headless::OnPresent(CountBetweenFrames);
+            EXPECT_EQ(hardening::RunWinMain(), 0);
+            ASSERT_GE(countAtStart, 0);
+            ASSERT_GE(countAtEnd, 0);
+            EXPECT_EQ(countAtEnd - countAtStart, 0) << "allocations in " << countedFrames << " frames";
+            if (setting.keysBetweenFrames) {
+                EXPECT_NE(raycaster.heading, 0.0) << "the keys reached the render window";
+            }
+        });
+    }
+}
+
+TEST(FrameAllocations, TheCountSeesAnAllocationInTheFrame)
+{
+    // The same run with one allocation made inside the counted frames must be seen, or the
+    // test above proves nothing (an allocation function that is not ours, a count that
+    // never runs).
+    program_test::InFreshProcess([] {
+        hardening::PlaySettings(hardening::resolution320x240, hardening::colouringNoise);
+        headless::OnPresent([](long frame) {
+            CountBetweenFrames(frame);
+            if (frame == warmUpFrames + 1) {
+                static int* volatile kept;
+                kept = new int[16];
+                delete[] kept;
+            }
+        });
+        EXPECT_EQ(hardening::RunWinMain(), 0);
+        EXPECT_EQ(countAtEnd - countAtStart, 1);
+    });
+}
+
+}  // namespace

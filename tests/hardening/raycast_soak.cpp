@@ -1,0 +1,381 @@
+// raycast-soak: the whole program under the headless driver for a long seeded run of user
+// input (arrow presses and auto-repeats, other keys, the mouse, the application losing
+// and regaining the focus), then the close box. It checks that the program ends normally,
+// that the viewer never stands in a wall, that no error box appeared, and that memory
+// stays steady from frame 1000 to the last frame.
+//
+//   raycast-soak [--frames N] [--seed S] [--size 320x240|640x480]
+//                [--colouring noise|red|green|blue] [--no-memory-check]
+//
+// The input is scripted a little at a time from the present observer, so the queued
+// script stays short and its own memory cannot hide or fake growth.
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "host/singletons.h"
+#include "platform/portable/headless/headless.h"
+#include "tests/hardening/pose_stream.h"
+#include "tests/hardening/program_script.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_UNDER_ASAN 1
+#endif
+#endif
+#ifdef SOAK_UNDER_ASAN
+// From the sanitizer's allocator interface (GCC ships no header for it): bytes in live
+// blocks, the quarantine not included.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+// Growth allowed from frame 1000 to the last frame. The heap may move by a few nodes of
+// the script's and the message queue's deques, which hold whatever burst of input is
+// waiting; resident memory also by pages the allocator touches for them.
+constexpr long long heapSlackBytes = 64 * 1024;
+constexpr long long residentSlackBytes = 1024 * 1024;
+constexpr long firstSampleFrame = 1000;
+
+struct Options {
+    long frames = 100000;
+    std::uint64_t seed = 1;
+    hardening::ResolutionItem resolution = hardening::resolution640x480;
+    hardening::ColouringItem colouring = hardening::colouringNoise;
+    bool memoryCheck = true;
+};
+
+struct MemorySample {
+    long frame = 0;
+    long long heapBytes = 0;      // in use by the program
+    long long residentBytes = 0;  // resident set
+};
+
+struct Run {
+    Options options;
+    hardening::Stream random{1};
+    bool closing = false;
+    MemorySample first;
+    MemorySample last;
+    MemorySample peak;  // largest heap seen after the first sample
+    long inputBursts = 0;
+    long arrowEvents = 0;
+    long otherKeyEvents = 0;
+    long mouseEvents = 0;
+    long focusLosses = 0;
+    long viewerInWall = 0;
+};
+
+Run run;
+
+// Read without allocating: the observer runs inside the frame loop.
+long long ResidentBytes()
+{
+    const int fd = ::open("/proc/self/statm", O_RDONLY);
+    if (fd < 0) {
+        return 0;
+    }
+    char text[128] = {};
+    const ssize_t length = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (length <= 0) {
+        return 0;
+    }
+    long long totalPages = 0;
+    long long residentPages = 0;
+    if (std::sscanf(text, "%lld %lld", &totalPages, &residentPages) != 2) {
+        return 0;
+    }
+    return residentPages * ::sysconf(_SC_PAGESIZE);
+}
+
+long long HeapBytes()
+{
+#ifdef SOAK_UNDER_ASAN
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
+}
+
+MemorySample Sample(long frame) { return MemorySample{frame, HeapBytes(), ResidentBytes()}; }
+
+UINT Arrow()
+{
+    // Forward more often than back, so that the viewer travels and meets walls.
+    static const UINT arrows[] = {VK_UP, VK_UP, VK_UP, VK_DOWN, VK_LEFT, VK_LEFT, VK_RIGHT, VK_RIGHT};
+    return arrows[run.random.Below(std::size(arrows))];
+}
+
+UINT OtherKey()
+{
+    static const UINT keys[] = {VK_ESCAPE, VK_SPACE, VK_RETURN, VK_TAB,   VK_BACK,   'A',     'W',    'S',     'D',
+                                'Q',       'Z',      '1',       '0',      VK_F1,     VK_F1 + 3, VK_F12, VK_SHIFT, VK_CONTROL,
+                                VK_MENU,   VK_HOME,  VK_END,    VK_PRIOR, VK_NEXT,   VK_INSERT, VK_DELETE, VK_LWIN, VK_CAPITAL,
+                                0xE8 /* a key the keyboard table does not know */};
+    return keys[run.random.Below(std::size(keys))];
+}
+
+void PlayKeyPress(UINT key)
+{
+    headless::Play(headless::KeyPress(key));
+}
+
+// A held arrow: the press, auto-repeats a frame or two apart (sometimes none between
+// them), the release.
+void PlayAutoRepeat()
+{
+    const UINT key = Arrow();
+    const int repeats = 1 + run.random.Below(30);
+    headless::Play(headless::KeyDown(key));
+    for (int k = 0; k < repeats; ++k) {
+        headless::Play(headless::AfterFrames(run.random.Below(3)));
+        headless::Play(headless::KeyRepeat(key));
+    }
+    headless::Play(headless::KeyUp(key));
+    run.arrowEvents += repeats + 2;
+}
+
+void PlayMouse()
+{
+    const int width = run.options.resolution == hardening::resolution320x240 ? 320 : 640;
+    const int height = width * 3 / 4;
+    switch (run.random.Below(4)) {
+    case 0:
+        headless::Play(headless::MouseMotion(run.random.Below(201) - 100, run.random.Below(201) - 100));
+        break;
+    case 1: headless::Play(headless::Wheel(run.random.OneIn(2) ? 120 : -120)); break;
+    case 2:
+        headless::Play(headless::MouseMove(hardening::renderTitle, run.random.Below(width), run.random.Below(height)));
+        break;
+    default:
+        headless::Play(headless::Click(hardening::renderTitle, run.random.Below(width), run.random.Below(height),
+                                       run.random.Below(3)));
+        break;
+    }
+    ++run.mouseEvents;
+}
+
+// The application loses the focus, some input goes elsewhere meanwhile, and the focus
+// comes back. The activation is queued with the loss: an inactive frame loop sleeps in
+// WaitMessage and presents nothing, so nothing could be added later.
+void PlayFocusLoss()
+{
+    headless::Play(headless::Deactivate());
+    const int meanwhile = run.random.Below(4);
+    for (int k = 0; k < meanwhile; ++k) {
+        if (run.random.OneIn(2)) {
+            PlayKeyPress(run.random.OneIn(2) ? Arrow() : OtherKey());
+        } else {
+            headless::Play(headless::MouseMotion(run.random.Below(21) - 10, run.random.Below(21) - 10));
+        }
+    }
+    headless::Play(run.random.OneIn(2) ? headless::Activate(hardening::renderTitle) : headless::Activate());
+    ++run.focusLosses;
+}
+
+void PlayInput()
+{
+    const int choice = run.random.Below(100);
+    if (choice < 40) {
+        PlayKeyPress(Arrow());
+        run.arrowEvents += 2;
+    } else if (choice < 55) {
+        PlayAutoRepeat();
+    } else if (choice < 70) {
+        if (run.random.OneIn(3)) {
+            // A modifier held around an arrow.
+            const UINT modifier = run.random.OneIn(2) ? VK_SHIFT : VK_CONTROL;
+            headless::Play(headless::KeyDown(modifier));
+            PlayKeyPress(Arrow());
+            headless::Play(headless::KeyUp(modifier));
+            run.arrowEvents += 2;
+            run.otherKeyEvents += 2;
+        } else {
+            PlayKeyPress(OtherKey());
+            run.otherKeyEvents += 2;
+        }
+    } else if (choice < 85) {
+        PlayMouse();
+    } else if (choice < 97) {
+        PlayFocusLoss();
+    } else {
+        // Activation while already active.
+        headless::Play(headless::Activate(hardening::renderTitle));
+    }
+    ++run.inputBursts;
+}
+
+void OnFrame(long frame)
+{
+    if (run.closing) {
+        return;
+    }
+    if (raycaster.IsBlocked(raycaster.posX, raycaster.posY) != 0) {
+        ++run.viewerInWall;
+    }
+    if (frame == firstSampleFrame) {
+        run.first = Sample(frame);
+        run.peak = run.first;
+    } else if (frame > firstSampleFrame && frame % 1000 == 0) {
+        const MemorySample now = Sample(frame);
+        if (now.heapBytes > run.peak.heapBytes) {
+            run.peak = now;
+        }
+    }
+    if (frame >= run.options.frames) {
+        run.last = Sample(frame);
+        run.closing = true;
+        headless::Play(headless::Close(hardening::renderTitle));
+        return;
+    }
+    // Input in about one frame out of four, nothing in between.
+    if (run.random.OneIn(4)) {
+        PlayInput();
+    }
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--frames" && hasValue) {
+            options.frames = std::strtol(argv[++i], nullptr, 10);
+        } else if (option == "--seed" && hasValue) {
+            options.seed = std::strtoull(argv[++i], nullptr, 0);
+        } else if (option == "--size" && hasValue) {
+            const std::string size = argv[++i];
+            if (size == "320x240") {
+                options.resolution = hardening::resolution320x240;
+            } else if (size == "640x480") {
+                options.resolution = hardening::resolution640x480;
+            } else {
+                std::fprintf(stderr, "raycast-soak: --size is 320x240 or 640x480\n");
+                return false;
+            }
+        } else if (option == "--colouring" && hasValue) {
+            const std::string colouring = argv[++i];
+            if (colouring == "noise") {
+                options.colouring = hardening::colouringNoise;
+            } else if (colouring == "red") {
+                options.colouring = hardening::colouringRed;
+            } else if (colouring == "green") {
+                options.colouring = hardening::colouringGreen;
+            } else if (colouring == "blue") {
+                options.colouring = hardening::colouringBlue;
+            } else {
+                std::fprintf(stderr, "raycast-soak: --colouring is noise, red, green or blue\n");
+                return false;
+            }
+        } else if (option == "--no-memory-check") {
+            options.memoryCheck = false;
+        } else {
+            std::fprintf(stderr,
+                         "usage: raycast-soak [--frames N] [--seed S] [--size 320x240|640x480]\n"
+                         "                    [--colouring noise|red|green|blue] [--no-memory-check]\n");
+            return false;
+        }
+    }
+    if (options.frames < 1) {
+        std::fprintf(stderr, "raycast-soak: --frames must be at least 1\n");
+        return false;
+    }
+    return true;
+}
+
+double KiB(long long bytes) { return static_cast<double>(bytes) / 1024.0; }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!ParseOptions(argc, argv, run.options)) {
+        return 2;
+    }
+    run.random = hardening::Stream(run.options.seed);
+    std::printf("raycast-soak: %ld frames, seed %" PRIu64 ", %s, %s colouring\n", run.options.frames, run.options.seed,
+                run.options.resolution == hardening::resolution320x240 ? "320x240" : "640x480",
+                run.options.colouring == hardening::colouringNoise ? "noise"
+                : run.options.colouring == hardening::colouringRed ? "red"
+                : run.options.colouring == hardening::colouringGreen ? "green"
+                                                                      : "blue");
+    std::fflush(stdout);
+
+    hardening::PlaySettings(run.options.resolution, run.options.colouring);
+    headless::OnPresent(OnFrame);
+    const int status = hardening::RunWinMain();
+    headless::OnPresent(nullptr);
+
+    bool fine = true;
+    const long frames = headless::PresentCount();
+    std::printf("frames presented: %ld; input bursts: %ld (arrow events %ld, other keys %ld, mouse %ld, focus losses %ld)\n",
+                frames, run.inputBursts, run.arrowEvents, run.otherKeyEvents, run.mouseEvents, run.focusLosses);
+    std::printf("viewer at the end: (%.6f, %.6f), heading %.6f\n", raycaster.posX, raycaster.posY, raycaster.heading);
+    if (status != 0) {
+        std::printf("FAIL: WinMain returned %d\n", status);
+        fine = false;
+    }
+    if (frames < run.options.frames) {
+        std::printf("FAIL: the run ended after %ld frames\n", frames);
+        fine = false;
+    }
+    if (run.viewerInWall != 0) {
+        std::printf("FAIL: the viewer stood in a solid cell in %ld frames\n", run.viewerInWall);
+        fine = false;
+    }
+    for (const headless::MessageBoxRecord& box : headless::MessageBoxes()) {
+        std::printf("FAIL: a box \"%s\": \"%s\"\n", box.caption.c_str(), box.text.c_str());
+        fine = false;
+    }
+    if (!headless::DebugLines().empty()) {
+        std::printf("debug lines: %zu, the first \"%s\"\n", headless::DebugLines().size(),
+                    headless::DebugLines().front().c_str());
+    }
+
+    if (!run.options.memoryCheck) {
+        std::printf("memory: not checked\n");
+    } else if (run.options.frames < 2 * firstSampleFrame) {
+        std::printf("memory: not checked (needs at least %ld frames)\n", 2 * firstSampleFrame);
+    } else {
+        const long long heapGrowth = run.last.heapBytes - run.first.heapBytes;
+        std::printf("heap in use: %.1f KiB at frame %ld, %.1f KiB at frame %ld (growth %+.1f KiB, allowed %.0f; peak "
+                    "%.1f KiB at frame %ld)\n",
+                    KiB(run.first.heapBytes), run.first.frame, KiB(run.last.heapBytes), run.last.frame, KiB(heapGrowth),
+                    KiB(heapSlackBytes), KiB(run.peak.heapBytes), run.peak.frame);
+        if (heapGrowth > heapSlackBytes) {
+            std::printf("FAIL: the heap grew by %.1f KiB\n", KiB(heapGrowth));
+            fine = false;
+        }
+#ifdef SOAK_UNDER_ASAN
+        // The sanitizer's quarantine keeps freed blocks resident for a while, so only the
+        // allocator's own count of live bytes is meaningful here.
+        std::printf("resident: %.1f KiB at frame %ld, %.1f KiB at frame %ld (not checked under AddressSanitizer)\n",
+                    KiB(run.first.residentBytes), run.first.frame, KiB(run.last.residentBytes), run.last.frame);
+#else
+        const long long residentGrowth = run.last.residentBytes - run.first.residentBytes;
+        std::printf("resident: %.1f KiB at frame %ld, %.1f KiB at frame %ld (growth %+.1f KiB, allowed %.0f)\n",
+                    KiB(run.first.residentBytes), run.first.frame, KiB(run.last.residentBytes), run.last.frame,
+                    KiB(residentGrowth), KiB(residentSlackBytes));
+        if (residentGrowth > residentSlackBytes) {
+            std::printf("FAIL: resident memory grew by %.1f KiB\n", KiB(residentGrowth));
+            fine = false;
+        }
+#endif
+    }
+    std::printf("%s\n", fine ? "raycast-soak: passed" : "raycast-soak: FAILED");
+    return fine ? 0 : 1;
+}
