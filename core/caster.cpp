@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "core/caster_steps.h"
 #include "core/raycaster.h"
 
 // Stored bottom row first: the top of a slice reads row 15, its bottom row 0.
@@ -10,53 +11,12 @@ const WallPattern wallPatterns[2] = {
      0xD00B, 0xD00B, 0xD00B, 0xD00B, 0xD00B, 0xD00B, 0xD00B, 0xD00B},
 };
 
-namespace {
+using caster::PatternRow;
+using caster::Stippled;
+using caster::TruncRemainder64;
 
-// trunc(x) % 64 with the sign of the dividend. A crossing far outside the 32-bit range
-// still gets its true remainder; one with no finite value gets 0.
-int TruncRemainder64(double x)
-{
-    if (x > -2147483648.0 && x < 2147483648.0) {
-        return static_cast<int>(x) % 64;
-    }
-    const double remainder = std::fmod(std::trunc(x), 64.0);
-    return std::isfinite(remainder) ? static_cast<int>(remainder) : 0;
-}
-
-// Pattern row (0..15) of slice row U of a slice H rows high. The clamp only matters for a
-// slice too tall to be measured in rows (a viewer millionths of a unit from a face).
-int PatternRow(double rowInSlice, double sliceHeight)
-{
-    double v = std::trunc(rowInSlice * (1.0 / sliceHeight) * 64.0);
-    if (!(v >= 0.0)) {
-        v = 0.0;
-    } else if (v > 63.0) {
-        v = 63.0;
-    }
-    return static_cast<int>(v) >> 2;
-}
-
-bool Stippled(double perp, int row, int column)
-{
-    if (perp >= 384.0) {
-        return row % 2 == column % 2;
-    }
-    if (perp >= 256.0) {
-        return row % 3 == column % 3;
-    }
-    if (perp >= 192.0) {
-        return row % 4 == column % 4;
-    }
-    return false;
-}
-
-}  // namespace
-
-void Raycaster::CastFrame()
-{
-    CastFrameColumns(nullptr);
-}
-
+// The plain cast, step by step as the caster is defined; CastFrame (caster_fast.cpp)
+// gives the same cells faster.
 void Raycaster::CastFrameColumns(ColumnHit* hits)
 {
     frame = templateFrame;

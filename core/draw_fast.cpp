@@ -1,7 +1,299 @@
+// DrawToBackBuffer without the per-pixel detour of the plain definition.
+//
+// The plain definition walks the screen column by column and draws three values from the
+// generator for every wall pixel, which fixes the colour of every pixel. This version
+// writes the same pixels row by row, in memory order:
+//
+// - The number of wall pixels of each screen column follows from the cell frame alone, so
+//   the generator state at the top of every column is known before any pixel is written:
+//   each column's state is the previous column's, moved on by three draws per wall pixel
+//   (one affine map of the 32-bit state, looked up or built by squaring).
+// - Every screen row of one cell row shows the same cells, so a cell row is expanded once
+//   to one word per screen column (the colour, or a marker for a wall pixel in noise mode)
+//   and each of its screen rows is then a copy (solid colouring) or a pass that gives each
+//   wall pixel the colour of its column's next three draws (noise).
+// - The state of column W - 1 after the last row is the state the plain definition
+//   leaves behind.
+//
+// All per-frame scratch is in fixed-size arrays on the stack; screens wider than
+// fastdraw::bandColumns are drawn in bands of columns, each band continuing the sequence
+// where the previous one ended.
+
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/draw_fast_internal.h"
+#include "core/fast_path.h"
 #include "core/raycaster.h"
+
+namespace {
+
+using fastdraw::BandLayout;
+using fastdraw::CellRowTarget;
+using fastdraw::RowKernels;
+using fastdraw::bandColumns;
+
+// The effect of some number of draws on the generator state: state -> multiplier * state
+// + increment.
+struct StateJump {
+    std::uint32_t multiplier = 1;
+    std::uint32_t increment = 0;
+
+    constexpr std::uint32_t Apply(std::uint32_t state) const { return state * multiplier + increment; }
+
+    // This jump followed by `next`.
+    constexpr StateJump Then(StateJump next) const
+    {
+        return {multiplier * next.multiplier, increment * next.multiplier + next.increment};
+    }
+};
+
+constexpr StateJump onePixel{fastdraw::drawsAhead.multiplier[3], fastdraw::drawsAhead.increment[3]};
+
+constexpr StateJump PixelsJump(std::uint64_t pixels)
+{
+    StateJump result;
+    StateJump square = onePixel;
+    while (pixels != 0) {
+        if ((pixels & 1u) != 0) {
+            result = result.Then(square);
+        }
+        square = square.Then(square);
+        pixels >>= 1;
+    }
+    return result;
+}
+
+// Jumps over every wall-pixel count a column of the two demo sizes can have.
+constexpr int tabulatedJumps = 1024;
+constexpr std::array<StateJump, tabulatedJumps> pixelJumps = [] {
+    std::array<StateJump, tabulatedJumps> table{};
+    for (int pixels = 1; pixels < tabulatedJumps; ++pixels) {
+        table[pixels] = table[pixels - 1].Then(onePixel);
+    }
+    return table;
+}();
+
+StateJump JumpOverPixels(std::int32_t pixels)
+{
+    if (pixels < tabulatedJumps) {
+        return pixelJumps[static_cast<std::size_t>(pixels)];
+    }
+    return PixelsJump(static_cast<std::uint64_t>(pixels));
+}
+
+// Colours of the cells of one frame row; `wallColour` for the wall cells.
+void CellColours(const std::int32_t* cells, std::uint32_t wallColour, std::uint32_t* colours)
+{
+    for (int k = 0; k < frameColumns; ++k) {
+        const std::int32_t value = cells[k];
+        colours[k] = value == cellEmpty ? emptyColour : value == cellWall ? wallColour : panelColour;
+    }
+}
+
+// --- Portable kernels -------------------------------------------------------------
+
+void SolidCellRowPortable(const std::int32_t* cells, std::uint32_t solidColour, const BandLayout& layout,
+                          const CellRowTarget& target)
+{
+    std::uint32_t colours[frameColumns];
+    CellColours(cells, solidColour, colours);
+    std::uint32_t* first = target.Row(0);
+    for (int x = 0; x < layout.count; ++x) {
+        first[x] = colours[layout.cellOf[x]];
+    }
+    for (int r = 1; r < target.rows; ++r) {
+        std::memcpy(target.Row(r), first, static_cast<std::size_t>(layout.count) * sizeof(std::uint32_t));
+    }
+}
+
+void NoiseCellRowPortable(const std::int32_t* cells, const BandLayout& layout, const CellRowTarget& target,
+                          std::uint32_t* states, fastdraw::NoiseRowScratch&, bool)
+{
+    std::uint32_t colours[frameColumns];
+    CellColours(cells, fastdraw::wallMarker, colours);
+    for (int x = 0; x < layout.count; ++x) {
+        const std::uint32_t colour = colours[layout.cellOf[x]];
+        if (colour == fastdraw::wallMarker) {
+            std::uint32_t state = states[x];
+            for (int r = 0; r < target.rows; ++r) {
+                target.Row(r)[x] = fastdraw::NoiseColour(state);
+            }
+            states[x] = state;
+        } else {
+            for (int r = 0; r < target.rows; ++r) {
+                target.Row(r)[x] = colour;
+            }
+        }
+    }
+}
+
+constexpr RowKernels portableKernels{SolidCellRowPortable, NoiseCellRowPortable};
+
+const RowKernels& ActiveKernels()
+{
+    if (ActiveFastPath() == FastPath::avx2) {
+        return *fastdraw::Avx2RowKernels();
+    }
+    return portableKernels;
+}
+
+// --- Frame geometry ---------------------------------------------------------------
+
+// The screen rows of each cell row: cell row j covers rows firstRow[j] .. firstRow[j+1]-1
+// (none, on screens lower than the frame). Row y shows cell row (y * 72) / H, so cell row
+// j starts at the first y with y * 72 >= j * H.
+struct RowSpans {
+    int firstRow[frameRows + 1];
+
+    explicit RowSpans(int height)
+    {
+        for (int j = 0; j <= frameRows; ++j) {
+            firstRow[j] = static_cast<int>((static_cast<std::int64_t>(j) * height + (frameRows - 1)) / frameRows);
+        }
+    }
+
+    int Count(int cellRow) const { return firstRow[cellRow + 1] - firstRow[cellRow]; }
+};
+
+// First screen column of frame column k, the first x with x * 128 >= k * W.
+int FirstColumnOf(int cellColumn, int width)
+{
+    return static_cast<int>((static_cast<std::int64_t>(cellColumn) * width + (frameColumns - 1)) / frameColumns);
+}
+
+void LayOutBand(int firstColumn, int count, int width, BandLayout& layout)
+{
+    constexpr int lanes = BandLayout::laneCount;
+    layout.count = count;
+    int cell = static_cast<int>((static_cast<std::int64_t>(firstColumn) * frameColumns) / width);
+    int nextCellStart = FirstColumnOf(cell + 1, width);
+    for (int x = 0; x < count; ++x) {
+        while (firstColumn + x >= nextCellStart) {
+            ++cell;
+            nextCellStart = FirstColumnOf(cell + 1, width);
+        }
+        layout.cellOf[x] = cell;
+    }
+    layout.chunksFitLanes = true;
+    for (int chunk = 0; chunk * lanes < count; ++chunk) {
+        const int first = chunk * lanes;
+        layout.chunkFirstCell[chunk] = layout.cellOf[first];
+        for (int lane = 0; lane < lanes && first + lane < count; ++lane) {
+            const int offset = layout.cellOf[first + lane] - layout.cellOf[first];
+            layout.laneOffset[first + lane] = offset;
+            if (offset >= lanes) {
+                layout.chunksFitLanes = false;
+            }
+        }
+    }
+}
+
+// Where the rows of the locked surface start.
+struct LockedRows {
+    std::uint32_t* pixels;
+    std::ptrdiff_t pitchWords;
+
+    std::uint32_t* Row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * pitchWords; }
+};
+
+const std::int32_t* CellRow(const Raycaster& world, int j)
+{
+    return &world.frame[static_cast<std::size_t>(j) * frameColumns];
+}
+
+void DrawSolidBands(const Raycaster& world, const LockedRows& surface, int width, int height,
+                    const RowKernels& kernels)
+{
+    const RowSpans rows(height);
+    BandLayout layout;
+    for (int firstColumn = 0; firstColumn < width; firstColumn += bandColumns) {
+        const int count = width - firstColumn < bandColumns ? width - firstColumn : bandColumns;
+        LayOutBand(firstColumn, count, width, layout);
+        for (int j = 0; j < frameRows; ++j) {
+            if (rows.Count(j) > 0) {
+                const CellRowTarget target{surface.Row(rows.firstRow[j]) + firstColumn, surface.pitchWords, rows.Count(j)};
+                kernels.solidCellRow(CellRow(world, j), world.solidColour, layout, target);
+            }
+        }
+    }
+}
+
+void DrawNoiseBands(const Raycaster& world, const LockedRows& surface, int width, int height,
+                    RandomGenerator& random, const RowKernels& kernels)
+{
+    const RowSpans rows(height);
+
+    // Wall pixels of every screen column of each frame column (at most `height`), and the
+    // jump over them.
+    std::int32_t wallPixels[frameColumns] = {};
+    for (int j = 0; j < frameRows; ++j) {
+        const std::int32_t rowCount = rows.Count(j);
+        const std::int32_t* cells = CellRow(world, j);
+        for (int k = 0; k < frameColumns; ++k) {
+            wallPixels[k] += rowCount & -static_cast<std::int32_t>(cells[k] == cellWall);
+        }
+    }
+    StateJump columnJump[frameColumns];
+    for (int k = 0; k < frameColumns; ++k) {
+        columnJump[k] = JumpOverPixels(wallPixels[k]);
+    }
+
+    BandLayout layout;
+    fastdraw::NoiseRowScratch scratch;
+    std::uint32_t states[bandColumns];
+    std::uint32_t state = random.state;
+    for (int firstColumn = 0; firstColumn < width; firstColumn += bandColumns) {
+        const int count = width - firstColumn < bandColumns ? width - firstColumn : bandColumns;
+        LayOutBand(firstColumn, count, width, layout);
+        for (int x = 0; x < count; ++x) {
+            states[x] = state;
+            state = columnJump[layout.cellOf[x]].Apply(state);
+        }
+        const std::int32_t* previousCells = nullptr;
+        for (int j = 0; j < frameRows; ++j) {
+            if (rows.Count(j) > 0) {
+                const CellRowTarget target{surface.Row(rows.firstRow[j]) + firstColumn, surface.pitchWords, rows.Count(j)};
+                const std::int32_t* cells = CellRow(world, j);
+                const bool sameCells = previousCells != nullptr &&
+                                       std::memcmp(cells, previousCells, frameColumns * sizeof(std::int32_t)) == 0;
+                kernels.noiseCellRow(cells, layout, target, states, scratch, sameCells);
+                previousCells = cells;
+            }
+        }
+    }
+    // `state` has been moved over every wall pixel of every column: it is where the last
+    // column's own state ends up after the last row.
+    random.state = state;
+}
+
+}  // namespace
 
 void Raycaster::DrawToBackBuffer(PixelSurface& surface, int width, int height,
                                  RandomGenerator& random)
 {
-    DrawToBackBufferReference(surface, width, height, random);
+    if (!surface.Lock()) {
+        return;
+    }
+    if (width > 0 && height > 0) {
+        const LockedRows rows{surface.pixels, surface.pitch / 4};
+        // Rows closer together than a screen row overlap, and then the order of the
+        // writes decides which colour stays: only the plain order gives the right one.
+        const bool rowsApart = height == 1 || rows.pitchWords >= width || rows.pitchWords <= -width;
+        if (!rowsApart) {
+            for (int x = 0; x < width; ++x) {
+                for (int y = 0; y < height; ++y) {
+                    surface.PutPixel(x, y, ColourAt(x, y, width, height, random));
+                }
+            }
+        } else if (noiseColours == 1) {
+            DrawNoiseBands(*this, rows, width, height, random, ActiveKernels());
+        } else {
+            DrawSolidBands(*this, rows, width, height, ActiveKernels());
+        }
+    }
+    surface.Unlock();
 }

@@ -1,0 +1,117 @@
+// raycast-bench: the cost of one frame's work, next to a plain fill of the same surface.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "core/memory_surface.h"
+#include "core/raycaster.h"
+
+namespace {
+
+// The portable layer's back buffer carries 64 bytes of padding after every row.
+int BackBufferPitch(int width)
+{
+    return 4 * width + 64;
+}
+
+int HeightFor(int width)
+{
+    return width * 3 / 4;
+}
+
+void BM_Fill(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = HeightFor(width);
+    MemorySurface surface(width, height, BackBufferPitch(width));
+    std::uint32_t colour = 0xFF000000u;
+    for (auto _ : state) {
+        surface.Lock();
+        for (int y = 0; y < height; ++y) {
+            std::uint32_t* row = surface.pixels + static_cast<std::ptrdiff_t>(y) * (surface.pitch / 4);
+            std::fill_n(row, width, colour);
+        }
+        surface.Unlock();
+        benchmark::DoNotOptimize(surface.pixels);
+        benchmark::ClobberMemory();
+        ++colour;
+    }
+}
+BENCHMARK(BM_Fill)->Arg(640)->Arg(320);
+
+void BM_DrawLiteral(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = HeightFor(width);
+    RandomGenerator random;
+    Raycaster world(random);
+    world.CastFrame();
+    MemorySurface surface(width, height, BackBufferPitch(width));
+    for (auto _ : state) {
+        world.DrawToBackBufferReference(surface, width, height, random);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawLiteral)->Arg(640);
+
+void Draw(benchmark::State& state, bool noise)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = HeightFor(width);
+    RandomGenerator random;
+    Raycaster world(random);
+    world.noiseColours = noise ? 1 : 0;
+    world.solidColour = 0xFFFF0000u;
+    world.CastFrame();
+    MemorySurface surface(width, height, BackBufferPitch(width));
+    for (auto _ : state) {
+        world.DrawToBackBuffer(surface, width, height, random);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_DrawNoise(benchmark::State& state)
+{
+    Draw(state, true);
+}
+BENCHMARK(BM_DrawNoise)->Arg(640)->Arg(320);
+
+void BM_DrawSolid(benchmark::State& state)
+{
+    Draw(state, false);
+}
+BENCHMARK(BM_DrawSolid)->Arg(640)->Arg(320);
+
+// The start view; looking down the free top row of the map, the longest corridor; and
+// four units in front of a wall face, a slice taller than the view in most columns.
+struct CastView {
+    double posX;
+    double posY;
+    double heading;
+};
+constexpr CastView castViews[] = {{128.0, 128.0, 0.0}, {32.0, 32.0, 0.0}, {188.0, 150.0, 0.0}};
+
+void BM_CastFrame(benchmark::State& state)
+{
+    RandomGenerator random;
+    Raycaster world(random);
+    std::size_t view = 0;
+    for (auto _ : state) {
+        world.posX = castViews[view].posX;
+        world.posY = castViews[view].posY;
+        world.heading = castViews[view].heading;
+        world.CastFrame();
+        benchmark::DoNotOptimize(world.frame.data());
+        benchmark::ClobberMemory();
+        view = view + 1 == std::size(castViews) ? 0 : view + 1;
+    }
+}
+BENCHMARK(BM_CastFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();

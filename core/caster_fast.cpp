@@ -1,0 +1,331 @@
+// CastFrame: the cells of the plain column-by-column cast (CastFrameColumns), bit for bit,
+// with less work per column.
+//
+// Every value that decides a cell is computed with the same operations in the same order
+// as in the plain cast; what changes is the work around them:
+// - The relative angles, and their cosines, are the same in every frame: they are kept in
+//   a table, computed the plain way, and recomputed only when the field of view changes.
+// - The map test of the grid walks and the floors that only pick a cell are done without
+//   library calls: floor(v) lies in 0..15 exactly when 0 <= v < 16.
+// - A slice's pattern row, trunc((j - top) * (1 / H) * 64) >> 2, equals
+//   (int)((j - top) * (16 / H)) whenever the slice is less than 2^30 rows high (scaling by
+//   a power of two commutes with the rounding, and no clamp applies). The rays only
+//   describe each column's slice; a painter then writes the cells, row by row with wide
+//   vectors where the processor has them. Taller slices are worked out row by row with
+//   the plain steps.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "core/caster_fast_internal.h"
+#include "core/caster_steps.h"
+#include "core/fast_path.h"
+#include "core/raycaster.h"
+
+namespace {
+
+// floor(x) for the values the caster floors (exact for every double; the sign of a zero
+// result may differ, which no caller can observe).
+inline double Floor(double x)
+{
+    if (std::fabs(x) < 4503599627370496.0) {
+        const double whole = static_cast<double>(static_cast<std::int64_t>(x));
+        return whole > x ? whole - 1.0 : whole;
+    }
+    return x;  // already whole, infinite or NaN
+}
+
+// IsBlocked, without the floors: floor(x / 64) lies in 0..15 exactly when 0 <= x / 64 < 16
+// (and a NaN fails both tests).
+inline bool Blocked(const WorldMap& map, double x, double y)
+{
+    const double cx = x * 0.015625;
+    const double cy = y * 0.015625;
+    if (!(cx >= 0.0 && cy >= 0.0 && cx < 16.0 && cy < 16.0)) {
+        return true;
+    }
+    return (map[static_cast<int>(cy)] >> static_cast<int>(cx) & 1u) != 0;
+}
+
+// The relative angle of every column and its cosine, accumulated exactly as the plain
+// cast does it.
+struct RelativeAngles {
+    double halfFov = 0.0;
+    double angleStep = 0.0;
+    bool valid = false;
+    double cosine[frameColumns];
+};
+
+const RelativeAngles& AnglesFor(const Raycaster& world)
+{
+    static RelativeAngles angles;
+    if (!angles.valid || std::memcmp(&angles.halfFov, &world.halfFov, sizeof(double)) != 0 ||
+        std::memcmp(&angles.angleStep, &world.angleStep, sizeof(double)) != 0) {
+        double rel = -world.halfFov;
+        for (int i = 0; i < frameColumns; ++i) {
+            angles.cosine[i] = std::cos(rel);
+            rel = rel + world.angleStep;
+        }
+        angles.halfFov = world.halfFov;
+        angles.angleStep = world.angleStep;
+        angles.valid = true;
+    }
+    return angles;
+}
+
+// Bit 31 - r set when pattern row r of pattern p leaves the cells of pattern column k
+// empty.
+struct EmptyPatternRows {
+    std::uint32_t rows[2][16];
+};
+
+const EmptyPatternRows& PatternRows()
+{
+    static const EmptyPatternRows table = [] {
+        EmptyPatternRows masks{};
+        for (int pattern = 0; pattern < 2; ++pattern) {
+            for (int column = 0; column < 16; ++column) {
+                for (int r = 0; r < 16; ++r) {
+                    if ((wallPatterns[pattern][15 - r] >> column & 1u) != 0) {
+                        masks.rows[pattern][column] |= 0x80000000u >> r;
+                    }
+                }
+            }
+        }
+        return masks;
+    }();
+    return table;
+}
+
+// Row-reversed masks of the rows j with j % period == phase, for rows 0..31 and 32..63.
+struct StippleMasks {
+    std::uint32_t rows[5][4][2];
+};
+
+constexpr StippleMasks MakeStippleMasks()
+{
+    StippleMasks masks{};
+    for (int period = 2; period <= 4; ++period) {
+        for (int phase = 0; phase < period; ++phase) {
+            for (int j = phase; j < fastcast::viewMaskRows; j += period) {
+                masks.rows[period][phase][j / 32] |= 0x80000000u >> (j % 32);
+            }
+        }
+    }
+    return masks;
+}
+
+constexpr StippleMasks stippleMasks = MakeStippleMasks();
+
+// The stipple period of a slice at distance perp: 0 for none.
+inline int StipplePeriod(double perp)
+{
+    if (perp >= 384.0) {
+        return 2;
+    }
+    if (perp >= 256.0) {
+        return 3;
+    }
+    if (perp >= 192.0) {
+        return 4;
+    }
+    return 0;
+}
+
+void PaintSlicesPortable(const fastcast::Slices& slices, const CellFrame& templateFrame, CellFrame& frame)
+{
+    frame = templateFrame;
+    for (int i = 0; i < frameColumns; ++i) {
+        const std::uint32_t emptyRows = slices.emptyPatternRows[i];
+        const double scaled = slices.scaled[i];
+        const int topRow = slices.topRow[i];
+        for (int j = slices.first[i]; j <= slices.lastRow[i]; ++j) {
+            const int r = static_cast<int>(static_cast<double>(j - topRow) * scaled);
+            const std::uint32_t keep = (emptyRows << r | slices.stippleRows[j / 32][i] << (j % 32)) >> 31;
+            std::int32_t& cell = frame[static_cast<std::size_t>(j) * frameColumns + i];
+            const std::int32_t old = cell;
+            cell = keep != 0 ? old : cellWall;
+        }
+        if ((slices.paintedRows[0][i] | slices.paintedRows[1][i]) != 0) {
+            for (int j = 0; j < fastcast::viewMaskRows; ++j) {
+                if ((slices.paintedRows[j / 32][i] << (j % 32)) >> 31 != 0) {
+                    frame[static_cast<std::size_t>(j) * frameColumns + i] = cellWall;
+                }
+            }
+        }
+    }
+}
+
+fastcast::PaintSlices ActivePainter()
+{
+    if (ActiveFastPath() == FastPath::avx2) {
+        return fastcast::Avx2PaintSlices();
+    }
+    return PaintSlicesPortable;
+}
+
+}  // namespace
+
+void Raycaster::CastFrame()
+{
+    // A frame row holds 128 columns and the view at most 64 rows: other shapes of the
+    // view take the plain cast.
+    if (columns != frameColumns || viewRows < 1 || viewRows > fastcast::viewMaskRows + 1) {
+        CastFrameColumns(nullptr);
+        return;
+    }
+
+    const RelativeAngles& angles = AnglesFor(*this);
+    const EmptyPatternRows& patternRows = PatternRows();
+    fastcast::Slices slices;
+
+    double rel = -halfFov;
+    double a = rel + heading;
+    double prevSide = -1.0;
+    double prevDist = 0.0;
+
+    for (int i = 0; i < frameColumns; ++i) {
+        slices.first[i] = 0;
+        slices.lastRow[i] = -1;
+        slices.topRow[i] = 0;
+        slices.scaled[i] = 0.0;
+        slices.emptyPatternRows[i] = 0;
+        slices.stippleRows[0][i] = 0;
+        slices.stippleRows[1][i] = 0;
+        slices.paintedRows[0][i] = 0;
+        slices.paintedRows[1][i] = 0;
+
+        const double c = std::cos(a);
+        const double s = std::sin(a);
+        const double sec = 1.0 / c;
+        const double t = sec * s;
+
+        double distH = farDistance;
+        double hx = 0.0;
+        double hy = 0.0;
+        if (!(a == 0.0 || a == halfTurn)) {
+            const double invT = 1.0 / t;
+            double stepX;
+            double stepY;
+            if (s > 0.0) {
+                hy = Floor(posY * 0.015625 + 1.0) * 64.0;
+                stepY = 64.0;
+                stepX = invT * 64.0;
+            } else {
+                hy = Floor(posY * 0.015625) * 64.0 - 0.0001;
+                stepY = -64.0;
+                stepX = invT * -64.0;
+            }
+            hx = (hy - posY) * invT + posX;
+            while (!Blocked(map, hx, hy)) {
+                hx = hx + stepX;
+                hy = hy + stepY;
+            }
+            distH = std::fabs((posX - hx) * sec);
+        }
+
+        double distV = farDistance;
+        double vx = 0.0;
+        double vy = 0.0;
+        if (!(a == quarterTurn || a == threeQuarterTurn)) {
+            double stepX;
+            double stepY;
+            if (c > 0.0) {
+                vx = Floor(posX * 0.015625 + 1.0) * 64.0;
+                stepX = 64.0;
+                stepY = t * 64.0;
+            } else {
+                vx = Floor(posX * 0.015625) * 64.0 - 0.0001;
+                stepX = -64.0;
+                stepY = t * -64.0;
+            }
+            vy = (vx - posX) * t + posY;
+            while (!Blocked(map, vx, vy)) {
+                vx = vx + stepX;
+                vy = vy + stepY;
+            }
+            distV = std::fabs((posX - vx) * sec);
+        }
+
+        int side;
+        double dist;
+        double hitX;
+        double hitY;
+        int tex;
+        if (distH < distV) {
+            side = 0;
+            dist = distH;
+            hitX = hx;
+            hitY = hy;
+            tex = caster::TruncRemainder64(hx);
+            if (s > 0.0) {
+                tex = 64 - tex;
+            }
+        } else {
+            side = 1;
+            dist = distV;
+            hitX = vx;
+            hitY = vy;
+            tex = caster::TruncRemainder64(vy);
+            if (c < 0.0) {
+                tex = 64 - tex;
+            }
+        }
+
+        const double perp = dist * angles.cosine[i];
+        const double height = Floor(projDist / perp * 64.0);
+        const double delta = std::fabs(prevDist - perp);
+        const bool edge = i != 0 && (side != prevSide || delta >= 64.0);
+        prevSide = side;
+        prevDist = perp;
+        a = a + angleStep;
+        rel = rel + angleStep;
+        if (edge) {
+            continue;
+        }
+
+        const double half = height * 0.5;
+        const double top = Floor(centreRow - half);
+        const double bottom = Floor(centreRow + half);
+        const double rowStart = top < 0.0 ? 0.0 : top;
+        const double rowLimit = bottom >= viewRows ? viewRows - 1.0 : bottom;
+        if (!(rowStart < rowLimit)) {
+            continue;
+        }
+
+        // floor(h / 64) < 0 or > 15 exactly when h / 64 < 0 or >= 16; fmod(cell row, 2)
+        // is nonzero for an odd row and for a row with no finite value.
+        const double cellX = hitX * 0.015625;
+        const bool besideMap = cellX < 0.0 || cellX >= 16.0;
+        const int pattern = besideMap && std::fmod(Floor(hitY * 0.015625), 2.0) != 0.0 ? 1 : 0;
+        const std::uint32_t emptyRows = patternRows.rows[pattern][(tex / 4) & 15];
+        const int period = StipplePeriod(perp);
+        const int first = static_cast<int>(rowStart);
+        const int limit = static_cast<int>(rowLimit);
+
+        if (height >= 1.0 && height < 1073741824.0) {
+            // The slice's top row is a whole number above -2^30, and row j lies j - top
+            // rows into the slice.
+            slices.first[i] = first;
+            slices.lastRow[i] = limit - 1;
+            slices.topRow[i] = static_cast<int>(top);
+            slices.scaled[i] = (1.0 / height) * 16.0;
+            slices.emptyPatternRows[i] = emptyRows;
+            if (period != 0) {
+                slices.stippleRows[0][i] = stippleMasks.rows[period][i % period][0];
+                slices.stippleRows[1][i] = stippleMasks.rows[period][i % period][1];
+            }
+        } else {
+            for (int j = first; j < limit; ++j) {
+                const int r = caster::PatternRow(j - top, height);
+                const bool stippled = period != 0 && j % period == i % period;
+                if ((emptyRows << r) >> 31 == 0 && !stippled) {
+                    slices.paintedRows[j / 32][i] |= 0x80000000u >> (j % 32);
+                }
+            }
+        }
+    }
+
+    ActivePainter()(slices, templateFrame, frame);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// Steps of the column cast shared by the plain cast (caster.cpp) and the fast one
+// (caster_fast.cpp), so that both convert and clamp in exactly the same way.
+
+#include <cmath>
+
+namespace caster {
+
+// trunc(x) % 64 with the sign of the dividend. A crossing far outside the 32-bit range
+// still gets its true remainder; one with no finite value gets 0.
+inline int TruncRemainder64(double x)
+{
+    if (x > -2147483648.0 && x < 2147483648.0) {
+        return static_cast<int>(x) % 64;
+    }
+    const double remainder = std::fmod(std::trunc(x), 64.0);
+    return std::isfinite(remainder) ? static_cast<int>(remainder) : 0;
+}
+
+// Pattern row (0..15) of slice row U of a slice H rows high. The clamp only matters for a
+// slice too tall to be measured in rows (a viewer millionths of a unit from a face).
+inline int PatternRow(double rowInSlice, double sliceHeight)
+{
+    double v = std::trunc(rowInSlice * (1.0 / sliceHeight) * 64.0);
+    if (!(v >= 0.0)) {
+        v = 0.0;
+    } else if (v > 63.0) {
+        v = 63.0;
+    }
+    return static_cast<int>(v) >> 2;
+}
+
+inline bool Stippled(double perp, int row, int column)
+{
+    if (perp >= 384.0) {
+        return row % 2 == column % 2;
+    }
+    if (perp >= 256.0) {
+        return row % 3 == column % 3;
+    }
+    if (perp >= 192.0) {
+        return row % 4 == column % 4;
+    }
+    return false;
+}
+
+}  // namespace caster

@@ -1,0 +1,338 @@
+// AVX2 versions of the fast drawing's cell-row kernels: eight screen columns per step.
+//
+// Only the functions below are compiled for AVX2 (through target attributes, so that the
+// rest of the program keeps the baseline instruction set), and they are only called when
+// the processor reports AVX2.
+
+#include "core/draw_fast_internal.h"
+
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+
+#include <immintrin.h>
+
+namespace fastdraw {
+namespace {
+
+#define RAYCAST_AVX2 __attribute__((target("avx2")))
+
+constexpr int lanes = BandLayout::laneCount;
+
+// Vector constants as memory operands: the jumps to the draws of each row of a group,
+// each lane the same.
+struct alignas(32) LaneWords {
+    std::uint32_t lane[lanes];
+};
+
+struct RowDrawJumps {
+    LaneWords multiplier[3];
+    LaneWords increment[3];
+};
+
+constexpr LaneWords Broadcast(std::uint32_t word)
+{
+    LaneWords words{};
+    for (std::uint32_t& lane : words.lane) {
+        lane = word;
+    }
+    return words;
+}
+
+struct alignas(32) GroupDrawJumps {
+    RowDrawJumps row[rowGroup];
+};
+
+constexpr GroupDrawJumps MakeGroupDrawJumps()
+{
+    GroupDrawJumps jumps{};
+    for (int r = 0; r < rowGroup; ++r) {
+        for (int k = 0; k < 3; ++k) {
+            jumps.row[r].multiplier[k] = Broadcast(drawsAhead.multiplier[3 * r + k + 1]);
+            jumps.row[r].increment[k] = Broadcast(drawsAhead.increment[3 * r + k + 1]);
+        }
+    }
+    return jumps;
+}
+
+constexpr GroupDrawJumps groupDrawJumps = MakeGroupDrawJumps();
+
+RAYCAST_AVX2 inline __m256i Load(const LaneWords& words)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(words.lane));
+}
+
+RAYCAST_AVX2 inline __m256i LoadAt(const std::uint32_t* words)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+}
+
+RAYCAST_AVX2 inline void StoreAt(std::uint32_t* words, __m256i value)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(words), value);
+}
+
+// The colours of the cells of one frame row (wall cells get `wallColour`), then the cell
+// row spread over the band's screen columns: `words` gets one word per whole chunk.
+RAYCAST_AVX2 void ExpandCellRow(const std::int32_t* cells, std::uint32_t wallColour, const BandLayout& layout,
+                                std::uint32_t* words)
+{
+    // Eight words past the last cell, for the loads of the last chunk.
+    alignas(32) std::uint32_t colours[frameColumns + lanes];
+    const __m256i empty = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i panel = _mm256_set1_epi32(static_cast<int>(0xFFFFFFFFu));
+    const __m256i wall = _mm256_set1_epi32(static_cast<int>(wallColour));
+    for (int k = 0; k < frameColumns; k += lanes) {
+        const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k));
+        __m256i colour = _mm256_blendv_epi8(panel, empty, _mm256_cmpeq_epi32(values, _mm256_setzero_si256()));
+        colour = _mm256_blendv_epi8(colour, wall, _mm256_cmpeq_epi32(values, _mm256_set1_epi32(1)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(colours + k), colour);
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(colours + frameColumns), _mm256_setzero_si256());
+
+    const int chunks = layout.count / lanes;
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        const __m256i cellWords = LoadAt(colours + layout.chunkFirstCell[chunk]);
+        const __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(layout.laneOffset + chunk * lanes));
+        StoreAt(words + chunk * lanes, _mm256_permutevar8x32_epi32(cellWords, offsets));
+    }
+    for (int x = chunks * lanes; x < layout.count; ++x) {
+        words[x] = colours[layout.cellOf[x]];
+    }
+}
+
+// Screens narrower than the frame cannot use the chunk permutation: their columns are
+// spread one by one.
+void SpreadColumns(const std::uint32_t* colours, const BandLayout& layout, std::uint32_t* words)
+{
+    for (int x = 0; x < layout.count; ++x) {
+        words[x] = colours[layout.cellOf[x]];
+    }
+}
+
+RAYCAST_AVX2 void CellRowWords(const std::int32_t* cells, std::uint32_t wallColour, const BandLayout& layout,
+                               std::uint32_t* words)
+{
+    if (layout.chunksFitLanes) {
+        ExpandCellRow(cells, wallColour, layout, words);
+        return;
+    }
+    std::uint32_t colours[frameColumns];
+    for (int k = 0; k < frameColumns; ++k) {
+        colours[k] = cells[k] == cellEmpty ? 0xFF000000u : cells[k] == cellWall ? wallColour : 0xFFFFFFFFu;
+    }
+    SpreadColumns(colours, layout, words);
+}
+
+RAYCAST_AVX2 void SolidCellRowAvx2(const std::int32_t* cells, std::uint32_t solidColour, const BandLayout& layout,
+                                   const CellRowTarget& target)
+{
+    alignas(32) std::uint32_t words[bandColumns];
+    CellRowWords(cells, solidColour, layout, words);
+    const int whole = layout.count / lanes * lanes;
+    for (int r = 0; r < target.rows; ++r) {
+        std::uint32_t* row = target.Row(r);
+        for (int x = 0; x < whole; x += lanes) {
+            StoreAt(row + x, _mm256_load_si256(reinterpret_cast<const __m256i*>(words + x)));
+        }
+        for (int x = whole; x < layout.count; ++x) {
+            row[x] = words[x];
+        }
+    }
+}
+
+// The colours of eight noise pixels from their three draws.
+struct ColourConstants {
+    __m256i draw15;
+    __m256i greenDraw;
+    __m256i byteOnes;
+    __m256i modulus;
+    __m256i opaque;
+    __m256i upperHalfDown;   // byte shuffle: each word's upper 16 bits into its lower, zeros above
+    __m256i greenIntoPlace;  // byte shuffle: each word's byte 2 into byte 1, zeros elsewhere
+
+    RAYCAST_AVX2 ColourConstants()
+        : draw15(_mm256_set1_epi32(0x7FFF7FFF)),
+          greenDraw(_mm256_set1_epi32(0x7FFF0000)),
+          byteOnes(_mm256_set1_epi8(1)),
+          modulus(_mm256_set1_epi16(255)),
+          opaque(_mm256_set1_epi32(static_cast<int>(0xFF000000u))),
+          upperHalfDown(_mm256_setr_epi8(2, 3, -1, -1, 6, 7, -1, -1, 10, 11, -1, -1, 14, 15, -1, -1,
+                                         2, 3, -1, -1, 6, 7, -1, -1, 10, 11, -1, -1, 14, 15, -1, -1)),
+          greenIntoPlace(_mm256_setr_epi8(-1, 2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1,
+                                          -1, 2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1))
+    {
+    }
+};
+
+RAYCAST_AVX2 inline __m256i ColoursFromDraws(const ColourConstants& k, __m256i first, __m256i second, __m256i third)
+{
+    // Each draw is bits 16..30 of its state, and v % 255 is (low byte + high byte) % 255
+    // because 256 leaves 1. The red and blue draws share one 16-bit pair per pixel (red in
+    // the upper half, where it belongs), green gets the upper half of another. Byte
+    // shuffles rather than shifts move the halves, which leaves the multiplier ports to
+    // the multiplications.
+    const __m256i redBlue = _mm256_and_si256(_mm256_blend_epi16(_mm256_shuffle_epi8(third, k.upperHalfDown), first, 0xAA), k.draw15);
+    __m256i redBlueSum = _mm256_maddubs_epi16(redBlue, k.byteOnes);
+    // A sum is at most 382: one subtraction of 255 finishes the remainder, and the
+    // unsigned minimum picks it exactly when it does not wrap.
+    redBlueSum = _mm256_min_epu16(redBlueSum, _mm256_sub_epi16(redBlueSum, k.modulus));
+    __m256i greenSum = _mm256_maddubs_epi16(_mm256_and_si256(second, k.greenDraw), k.byteOnes);
+    greenSum = _mm256_min_epu16(greenSum, _mm256_sub_epi16(greenSum, k.modulus));
+    return _mm256_or_si256(_mm256_or_si256(redBlueSum, _mm256_shuffle_epi8(greenSum, k.greenIntoPlace)), k.opaque);
+}
+
+// The draws of one row of a group, in registers for the pass over the row.
+struct RowJumps {
+    __m256i multiplier[3];
+    __m256i increment[3];
+
+    RAYCAST_AVX2 explicit RowJumps(const RowDrawJumps& jumps)
+    {
+        for (int k = 0; k < 3; ++k) {
+            multiplier[k] = Load(jumps.multiplier[k]);
+            increment[k] = Load(jumps.increment[k]);
+        }
+    }
+
+    // The colours of eight pixels whose columns stood at `state` at the top of the group;
+    // `third` gets the state after the pixels' draws.
+    RAYCAST_AVX2 __m256i Colours(const ColourConstants& k, __m256i state, __m256i& third) const
+    {
+        third = _mm256_add_epi32(_mm256_mullo_epi32(state, multiplier[2]), increment[2]);
+        return ColoursFromDraws(k, _mm256_add_epi32(_mm256_mullo_epi32(state, multiplier[0]), increment[0]),
+                                _mm256_add_epi32(_mm256_mullo_epi32(state, multiplier[1]), increment[1]), third);
+    }
+};
+
+// Sorts a cell row's chunks by their wall pixels. Each chunk goes on every list and only
+// its own list grows, so that sorting needs no branch.
+RAYCAST_AVX2 void SortChunks(int chunks, NoiseRowScratch& scratch)
+{
+    int plainCount = 0;
+    int fullCount = 0;
+    int mixedCount = 0;
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        // The top bit is set for the pixels that are not walls.
+        const int plainLanes =
+            _mm256_movemask_ps(_mm256_load_ps(reinterpret_cast<const float*>(scratch.words + chunk * lanes)));
+        const int isPlain = plainLanes == 0xFF;
+        const int isFull = plainLanes == 0;
+        const auto column = static_cast<std::uint16_t>(chunk * lanes);
+        scratch.plainChunks[plainCount] = column;
+        scratch.fullChunks[fullCount] = column;
+        scratch.mixedChunks[mixedCount] = column;
+        plainCount += isPlain;
+        fullCount += isFull;
+        mixedCount += 1 - isPlain - isFull;
+    }
+    scratch.plainCount = plainCount;
+    scratch.fullCount = fullCount;
+    scratch.mixedCount = mixedCount;
+}
+
+// One screen row `r` of a group whose columns stood at `states` at the group's top. The
+// wall chunks are coloured one by one, each followed by up to `plainPerStep` copies of
+// plain chunks, so that the stores of the plain chunks drain while the wall chunks are
+// computed. In the group's last row the states move on past the group.
+template <bool lastRow>
+RAYCAST_AVX2 inline void NoiseRow(const ColourConstants& k, const NoiseRowScratch& scratch, const RowJumps& jump,
+                                  int plainPerStep, std::uint32_t* states, std::uint32_t* row)
+{
+    int nextPlain = 0;
+    const auto copyPlain = [&](int copies) RAYCAST_AVX2 {
+        for (int p = 0; p < copies && nextPlain < scratch.plainCount; ++p, ++nextPlain) {
+            const int x = scratch.plainChunks[nextPlain];
+            StoreAt(row + x, _mm256_load_si256(reinterpret_cast<const __m256i*>(scratch.words + x)));
+        }
+    };
+    for (int n = 0; n < scratch.fullCount; ++n) {
+        const int x = scratch.fullChunks[n];
+        __m256i third;
+        StoreAt(row + x, jump.Colours(k, LoadAt(states + x), third));
+        if (lastRow) {
+            StoreAt(states + x, third);
+        }
+        copyPlain(plainPerStep);
+    }
+    for (int n = 0; n < scratch.mixedCount; ++n) {
+        const int x = scratch.mixedChunks[n];
+        // Blends on the top bit of each word: set where the pixel is no wall.
+        const __m256 plain = _mm256_load_ps(reinterpret_cast<const float*>(scratch.words + x));
+        const __m256i state = LoadAt(states + x);
+        __m256i third;
+        const __m256 colours = _mm256_castsi256_ps(jump.Colours(k, state, third));
+        StoreAt(row + x, _mm256_castps_si256(_mm256_blendv_ps(colours, plain, plain)));
+        if (lastRow) {
+            StoreAt(states + x, _mm256_castps_si256(
+                                    _mm256_blendv_ps(_mm256_castsi256_ps(third), _mm256_castsi256_ps(state), plain)));
+        }
+        copyPlain(plainPerStep);
+    }
+    copyPlain(scratch.plainCount);
+}
+
+RAYCAST_AVX2 void NoiseCellRowAvx2(const std::int32_t* cells, const BandLayout& layout, const CellRowTarget& target,
+                                   std::uint32_t* states, NoiseRowScratch& scratch, bool sameCells)
+{
+    const int chunks = layout.count / lanes;
+    if (!sameCells) {
+        CellRowWords(cells, wallMarker, layout, scratch.words);
+        SortChunks(chunks, scratch);
+    }
+    const int wallCount = scratch.fullCount + scratch.mixedCount;
+    const int plainPerStep = wallCount == 0 ? 0 : (scratch.plainCount + wallCount - 1) / wallCount;
+
+    const ColourConstants k;
+    for (int first = 0; first < target.rows; first += rowGroup) {
+        const int groupRows = target.rows - first < rowGroup ? target.rows - first : rowGroup;
+        for (int r = 0; r < groupRows; ++r) {
+            std::uint32_t* const row = target.Row(first + r);
+            const RowJumps jump(groupDrawJumps.row[r]);
+            if (r + 1 < groupRows) {
+                NoiseRow<false>(k, scratch, jump, plainPerStep, states, row);
+            } else {
+                NoiseRow<true>(k, scratch, jump, plainPerStep, states, row);
+            }
+        }
+    }
+
+    const std::uint32_t* words = scratch.words;
+    for (int x = chunks * lanes; x < layout.count; ++x) {
+        if (words[x] == wallMarker) {
+            std::uint32_t state = states[x];
+            for (int r = 0; r < target.rows; ++r) {
+                target.Row(r)[x] = NoiseColour(state);
+            }
+            states[x] = state;
+        } else {
+            for (int r = 0; r < target.rows; ++r) {
+                target.Row(r)[x] = words[x];
+            }
+        }
+    }
+}
+
+#undef RAYCAST_AVX2
+
+constexpr RowKernels avx2Kernels{SolidCellRowAvx2, NoiseCellRowAvx2};
+
+}  // namespace
+
+const RowKernels* Avx2RowKernels()
+{
+    return &avx2Kernels;
+}
+
+}  // namespace fastdraw
+
+#else
+
+namespace fastdraw {
+
+const RowKernels* Avx2RowKernels()
+{
+    return nullptr;
+}
+
+}  // namespace fastdraw
+
+#endif

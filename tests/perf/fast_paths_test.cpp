@@ -1,0 +1,510 @@
+// The fast frame paths against the plain ones: the same cells from CastFrame as from the
+// column-by-column cast, and the same pixels (padding included) and the same generator
+// state from DrawToBackBuffer as from the pixel-by-pixel definition.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/fast_path.h"
+#include "core/memory_surface.h"
+#include "core/raycaster.h"
+#include "tests/perf/views.h"
+
+namespace {
+
+// Every byte of an untouched word; a word of them cannot be a colour of the frame (no
+// opaque alpha).
+constexpr unsigned char paddingByte = 0x5A;
+constexpr std::uint32_t paddingWord = 0x5A5A5A5Au;
+
+struct Colouring {
+    const char* name;
+    std::uint8_t noiseColours;
+    std::uint32_t solidColour;
+};
+
+// Noise, the three colours of the settings window, and the odd cases of the fields: a
+// noiseColours value that is neither 0 nor 1 draws solid, and the colour before the
+// settings window has set one is 0.
+const Colouring colourings[] = {
+    {"noise", 1, 0xFF00FF00u},
+    {"red", 0, 0xFFFF0000u},
+    {"green", 0, 0xFF00FF00u},
+    {"blue", 0, 0xFF0000FFu},
+    {"noiseColours 2", 2, 0xFF0000FFu},
+    {"unset colour", 0, 0x00000000u},
+};
+
+struct ScreenSize {
+    int width;
+    int height;
+};
+
+const ScreenSize demoSizes[] = {{640, 480}, {320, 240}};
+
+std::vector<FastPath> AvailablePaths()
+{
+    std::vector<FastPath> paths{FastPath::portable};
+    if (BestFastPath() == FastPath::avx2) {
+        paths.push_back(FastPath::avx2);
+    }
+    return paths;
+}
+
+const char* PathName(FastPath path)
+{
+    return path == FastPath::avx2 ? "avx2" : "portable";
+}
+
+// Puts the draw path back to the processor's choice when a test ends.
+class PinnedPath {
+public:
+    explicit PinnedPath(FastPath path) { EXPECT_TRUE(UseFastPath(path)); }
+    ~PinnedPath() { UseFastPath(BestFastPath()); }
+    PinnedPath(const PinnedPath&) = delete;
+    PinnedPath& operator=(const PinnedPath&) = delete;
+};
+
+// A surface whose rows run from the bottom of its storage to the top: a negative pitch.
+class BottomUpSurface : public PixelSurface {
+public:
+    BottomUpSurface(int width, int height, int stride)
+        : rows(height), strideWords(stride), storage(static_cast<std::size_t>(stride) * height, paddingWord)
+    {
+        (void)width;
+    }
+
+    bool Lock() override
+    {
+        pixels = storage.data() + static_cast<std::size_t>(rows - 1) * strideWords;
+        pitch = -4 * strideWords;
+        return true;
+    }
+    void Unlock() override {}
+
+    int rows;
+    int strideWords;
+    std::vector<std::uint32_t> storage;
+};
+
+// A surface that cannot be locked.
+class LockFailingSurface : public MemorySurface {
+public:
+    using MemorySurface::MemorySurface;
+    bool Lock() override
+    {
+        ++locks;
+        return false;
+    }
+};
+
+// Compares two surfaces' whole storage, padding included, naming the first difference.
+testing::AssertionResult SameWords(const std::vector<std::uint32_t>& expected,
+                                   const std::vector<std::uint32_t>& actual, int pitchWords)
+{
+    if (expected.size() != actual.size()) {
+        return testing::AssertionFailure() << "storage sizes differ";
+    }
+    if (std::memcmp(expected.data(), actual.data(), expected.size() * sizeof(std::uint32_t)) == 0) {
+        return testing::AssertionSuccess();
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] != actual[i]) {
+            std::size_t differing = 0;
+            for (std::size_t k = i; k < expected.size(); ++k) {
+                differing += expected[k] != actual[k] ? 1 : 0;
+            }
+            return testing::AssertionFailure()
+                   << differing << " words differ; first at x " << i % pitchWords << ", y "
+                   << i / pitchWords << ": expected 0x" << std::hex << expected[i] << ", got 0x"
+                   << actual[i];
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// The fast drawing on `fast` against the plain one on `reference` (of the same size):
+// the same pixels, and every padding word after the rows still as it was.
+testing::AssertionResult SamePixelsUntouchedPadding(const MemorySurface& reference, const MemorySurface& fast,
+                                                    int width, int height)
+{
+    const std::size_t referenceWords = static_cast<std::size_t>(reference.lockedPitch / 4);
+    const std::size_t fastWords = static_cast<std::size_t>(fast.lockedPitch / 4);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* expected = &reference.storage[y * referenceWords];
+        const std::uint32_t* actual = &fast.storage[y * fastWords];
+        if (std::memcmp(expected, actual, rowBytes) != 0) {
+            int x = 0;
+            int differing = 0;
+            for (int k = width - 1; k >= 0; --k) {
+                if (expected[k] != actual[k]) {
+                    x = k;
+                    ++differing;
+                }
+            }
+            return testing::AssertionFailure() << differing << " pixels of row " << y << " differ, first at x " << x
+                                               << ": expected 0x" << std::hex << expected[x] << ", got 0x"
+                                               << actual[x];
+        }
+        for (std::size_t k = static_cast<std::size_t>(width); k < fastWords; ++k) {
+            if (actual[k] != paddingWord) {
+                return testing::AssertionFailure() << "padding word " << k << " after row " << y << " was written";
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// A surface of the given size, reused from one comparison to the next (a fresh 1 MB
+// buffer per drawing would cost more than the drawing), with every word reset to the
+// padding value.
+MemorySurface& CleanSurface(int width, int height, int pitch)
+{
+    static std::vector<std::unique_ptr<MemorySurface>> surfaces;
+    for (const auto& surface : surfaces) {
+        if (surface->width == width && surface->height == height && surface->lockedPitch == pitch) {
+            std::memset(surface->storage.data(), paddingByte, surface->storage.size() * sizeof(std::uint32_t));
+            surface->locks = 0;
+            surface->unlocks = 0;
+            return *surface;
+        }
+    }
+    surfaces.push_back(std::make_unique<MemorySurface>(width, height, pitch, paddingWord));
+    return *surfaces.back();
+}
+
+// Draws `world` with the plain definition once, then with every available fast path at a
+// pitch of exactly 4 * width and at the back buffer's padded pitch, and compares pixels,
+// padding and the generator state afterwards.
+void ExpectSameDrawing(Raycaster& world, int width, int height, std::uint32_t startState)
+{
+    const int paddedPitch = 4 * width + 64;
+    MemorySurface& reference = CleanSurface(width, height, paddedPitch);
+    RandomGenerator referenceRandom{startState};
+    world.DrawToBackBufferReference(reference, width, height, referenceRandom);
+
+    for (FastPath path : AvailablePaths()) {
+        PinnedPath pinned(path);
+        for (int pitch : {4 * width, paddedPitch + 4}) {
+            SCOPED_TRACE(std::string(PathName(path)) + " path, pitch " + std::to_string(pitch));
+            MemorySurface& fast = CleanSurface(width, height, pitch);
+            RandomGenerator fastRandom{startState};
+            world.DrawToBackBuffer(fast, width, height, fastRandom);
+            EXPECT_EQ(fast.locks, 1);
+            EXPECT_EQ(fast.unlocks, 1);
+            EXPECT_EQ(fastRandom.state, referenceRandom.state);
+            EXPECT_TRUE(SamePixelsUntouchedPadding(reference, fast, width, height));
+        }
+    }
+}
+
+// --- CastFrame ---------------------------------------------------------------------
+
+TEST(FastCast, SameCellsAsThePlainCastOverAllViews)
+{
+    RandomGenerator random;
+    Raycaster fast(random);
+    Raycaster plain = fast;
+    const std::vector<View> views = ComparisonViews(plain);
+    ASSERT_GE(views.size(), 200u);
+    for (FastPath path : AvailablePaths()) {
+        PinnedPath pinned(path);
+        int differingViews = 0;
+        for (const View& view : views) {
+            for (Raycaster* world : {&fast, &plain}) {
+                world->posX = view.posX;
+                world->posY = view.posY;
+                world->heading = view.heading;
+            }
+            // A stale frame must not show through.
+            fast.frame.fill(cellWall);
+            fast.CastFrame();
+            plain.CastFrameColumns(nullptr);
+            if (fast.frame != plain.frame) {
+                ++differingViews;
+                int cells = 0;
+                int first = -1;
+                for (int n = 0; n < frameCells; ++n) {
+                    if (fast.frame[n] != plain.frame[n]) {
+                        cells += 1;
+                        first = first < 0 ? n : first;
+                    }
+                }
+                ADD_FAILURE() << PathName(path) << " path, " << view.name << " (" << view.posX << ", "
+                              << view.posY << ", heading " << view.heading << "): " << cells
+                              << " cells differ, first column " << first % frameColumns << " row "
+                              << first / frameColumns;
+            }
+        }
+        EXPECT_EQ(differingViews, 0) << PathName(path) << " path";
+    }
+}
+
+TEST(FastCast, StartsFromTheTemplateAndTheMap)
+{
+    RandomGenerator random;
+    Raycaster fast(random);
+    std::mt19937 generator(7u);
+    for (std::int32_t& cell : fast.templateFrame) {
+        cell = static_cast<std::int32_t>(generator() % 5u);
+    }
+    fast.map[2] |= 1u << 5;
+    fast.map[7] = 0;
+    Raycaster plain = fast;
+    for (FastPath path : AvailablePaths()) {
+        PinnedPath pinned(path);
+        for (double heading : {0.0, 1.0, 2.5, -2.0}) {
+            fast.heading = heading;
+            plain.heading = heading;
+            fast.CastFrame();
+            plain.CastFrameColumns(nullptr);
+            EXPECT_EQ(fast.frame, plain.frame) << PathName(path) << " path, heading " << heading;
+        }
+    }
+}
+
+TEST(FastCast, LeavesTheColumnHitsOfThePlainCastAlone)
+{
+    RandomGenerator random;
+    Raycaster world(random);
+    ColumnHit hits[frameColumns];
+    world.CastFrameColumns(hits);
+    const CellFrame plainFrame = world.frame;
+    // The start view: columns 65..127 face the wall of cell (3, 2) at perp 64.
+    EXPECT_EQ(hits[100].side, 1);
+    EXPECT_DOUBLE_EQ(hits[100].perp, 64.0);
+    world.CastFrame();
+    EXPECT_EQ(world.frame, plainFrame);
+}
+
+// --- DrawToBackBuffer on the demo's sizes ---------------------------------------------
+
+// The views are split in groups so that the comparisons can run side by side.
+constexpr int viewGroups = 12;
+
+class FastDrawOverViews : public testing::TestWithParam<int> {};
+
+TEST_P(FastDrawOverViews, SamePixelsAndGeneratorStateAsThePlainDrawing)
+{
+    RandomGenerator random;
+    Raycaster world(random);
+    const std::vector<View> views = ComparisonViews(world);
+    ASSERT_GE(views.size(), 200u);
+    std::mt19937 stateGenerator(99u + static_cast<unsigned>(GetParam()));
+    for (std::size_t n = static_cast<std::size_t>(GetParam()); n < views.size(); n += viewGroups) {
+        const View& view = views[n];
+        world.posX = view.posX;
+        world.posY = view.posY;
+        world.heading = view.heading;
+        world.CastFrameColumns(nullptr);
+        for (const ScreenSize& size : demoSizes) {
+            for (std::size_t c = 0; c < std::size(colourings); ++c) {
+                // The four colourings of the settings window for every view, and one of
+                // the odd field values in turn.
+                if (c >= 4 && c != 4 + n % 2) {
+                    continue;
+                }
+                const Colouring& colouring = colourings[c];
+                SCOPED_TRACE(view.name + ", " + std::to_string(size.width) + "x" +
+                             std::to_string(size.height) + ", " + colouring.name);
+                world.noiseColours = colouring.noiseColours;
+                world.solidColour = colouring.solidColour;
+                // The program's own state after the map for the start view, any other
+                // state elsewhere.
+                const std::uint32_t start = n == 0 ? random.state : static_cast<std::uint32_t>(stateGenerator());
+                ExpectSameDrawing(world, size.width, size.height, start);
+            }
+        }
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewGroup, FastDrawOverViews, testing::Range(0, viewGroups));
+
+// --- DrawToBackBuffer on other frames and sizes -----------------------------------------
+
+// Frames no cast produces: every cell value, walls in the panel band, all walls.
+std::vector<CellFrame> UnusualFrames()
+{
+    std::vector<CellFrame> frames;
+    std::mt19937 generator(5u);
+    CellFrame mixed{};
+    for (std::int32_t& cell : mixed) {
+        const std::int32_t values[] = {0, 1, 1, 2, 3, -1, 1, 0};
+        cell = values[generator() % 8u];
+    }
+    frames.push_back(mixed);
+    CellFrame walls{};
+    walls.fill(cellWall);
+    frames.push_back(walls);
+    CellFrame stripes{};
+    for (int n = 0; n < frameCells; ++n) {
+        stripes[n] = (n % frameColumns) % 3 == 0 ? cellWall : (n / frameColumns) % 2 == 0 ? cellEmpty : cellPanel;
+    }
+    frames.push_back(stripes);
+    return frames;
+}
+
+TEST(FastDraw, SameAsThePlainDrawingOnUnusualFramesAndSizes)
+{
+    // Narrower and lower than the frame, odd sizes, and wider than one band of columns.
+    const ScreenSize sizes[] = {{1, 1},     {3, 2},    {7, 5},     {100, 60}, {127, 71},
+                                {129, 73},  {333, 250}, {641, 481}, {800, 600}, {1300, 37}};
+    RandomGenerator random;
+    Raycaster world(random);
+    std::uint32_t start = 12345u;
+    for (const CellFrame& frame : UnusualFrames()) {
+        world.frame = frame;
+        for (const ScreenSize& size : sizes) {
+            for (const Colouring& colouring : {colourings[0], colourings[1], colourings[4]}) {
+                SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
+                             colouring.name);
+                world.noiseColours = colouring.noiseColours;
+                world.solidColour = colouring.solidColour;
+                ExpectSameDrawing(world, size.width, size.height, start);
+                start = start * 2654435761u + 1u;
+            }
+        }
+    }
+}
+
+TEST(FastDraw, UnevenAndNegativePitchesAddressRowsAsPlainDrawingDoes)
+{
+    RandomGenerator random;
+    Raycaster world(random);
+    world.CastFrameColumns(nullptr);
+    for (FastPath path : AvailablePaths()) {
+        PinnedPath pinned(path);
+        for (const Colouring& colouring : {colourings[0], colourings[3]}) {
+            world.noiseColours = colouring.noiseColours;
+            world.solidColour = colouring.solidColour;
+            // A pitch that is no multiple of 4 addresses rows pitch / 4 words apart.
+            for (int pitch : {4 * 320 + 5, 4 * 320 + 3}) {
+                SCOPED_TRACE(std::string(PathName(path)) + ", " + colouring.name + ", pitch " + std::to_string(pitch));
+                MemorySurface plain(320, 240, pitch);
+                MemorySurface fast(320, 240, pitch);
+                RandomGenerator plainRandom{77u};
+                RandomGenerator fastRandom{77u};
+                world.DrawToBackBufferReference(plain, 320, 240, plainRandom);
+                world.DrawToBackBuffer(fast, 320, 240, fastRandom);
+                EXPECT_TRUE(SameWords(plain.storage, fast.storage, pitch / 4));
+                EXPECT_EQ(fastRandom.state, plainRandom.state);
+            }
+            SCOPED_TRACE(std::string(PathName(path)) + ", " + colouring.name + ", bottom-up rows");
+            BottomUpSurface plain(320, 240, 330);
+            BottomUpSurface fast(320, 240, 330);
+            RandomGenerator plainRandom{78u};
+            RandomGenerator fastRandom{78u};
+            world.DrawToBackBufferReference(plain, 320, 240, plainRandom);
+            world.DrawToBackBuffer(fast, 320, 240, fastRandom);
+            EXPECT_TRUE(SameWords(plain.storage, fast.storage, 330));
+            EXPECT_EQ(fastRandom.state, plainRandom.state);
+        }
+    }
+}
+
+TEST(FastDraw, OverlappingRowsEndWithThePlainOrdersColours)
+{
+    // With a pitch below 4 * width a pixel is written more than once, and the last write
+    // of the plain column-by-column order is the one that stays.
+    RandomGenerator random;
+    Raycaster world(random);
+    world.CastFrameColumns(nullptr);
+    for (int pitch : {4 * 320 - 40, 4, 0}) {
+        for (const Colouring& colouring : {colourings[0], colourings[2]}) {
+            SCOPED_TRACE(std::string(colouring.name) + ", pitch " + std::to_string(pitch));
+            world.noiseColours = colouring.noiseColours;
+            world.solidColour = colouring.solidColour;
+            // Storage for the last row's reach, whatever the pitch.
+            const std::size_t words = static_cast<std::size_t>(pitch / 4) * 239 + 320;
+            MemorySurface plain(320, 1, 4 * static_cast<int>(words));
+            MemorySurface fast(320, 1, 4 * static_cast<int>(words));
+            plain.lockedPitch = pitch;
+            fast.lockedPitch = pitch;
+            RandomGenerator plainRandom{5u};
+            RandomGenerator fastRandom{5u};
+            world.DrawToBackBufferReference(plain, 320, 240, plainRandom);
+            world.DrawToBackBuffer(fast, 320, 240, fastRandom);
+            EXPECT_TRUE(SameWords(plain.storage, fast.storage, 320));
+            EXPECT_EQ(fastRandom.state, plainRandom.state);
+        }
+    }
+}
+
+TEST(FastDraw, FailedLockWritesNothingAndDrawsNothing)
+{
+    RandomGenerator random;
+    Raycaster world(random);
+    world.CastFrameColumns(nullptr);
+    for (FastPath path : AvailablePaths()) {
+        PinnedPath pinned(path);
+        for (const Colouring& colouring : {colourings[0], colourings[1]}) {
+            world.noiseColours = colouring.noiseColours;
+            world.solidColour = colouring.solidColour;
+            LockFailingSurface surface(640, 480, 4 * 640 + 64, paddingWord);
+            RandomGenerator drawn{4242u};
+            world.DrawToBackBuffer(surface, 640, 480, drawn);
+            EXPECT_EQ(surface.locks, 1);
+            EXPECT_EQ(surface.unlocks, 0);
+            EXPECT_EQ(drawn.state, 4242u);
+            EXPECT_EQ(std::vector<std::uint32_t>(surface.storage.size(), paddingWord), surface.storage);
+        }
+    }
+}
+
+TEST(FastDraw, EmptyScreenLocksAndUnlocksOnly)
+{
+    RandomGenerator random;
+    Raycaster world(random);
+    world.CastFrameColumns(nullptr);
+    for (const ScreenSize& size : {ScreenSize{0, 480}, ScreenSize{640, 0}, ScreenSize{-3, 10}}) {
+        MemorySurface surface(16, 4, 64, paddingWord);
+        RandomGenerator drawn{9u};
+        world.DrawToBackBuffer(surface, size.width, size.height, drawn);
+        EXPECT_EQ(surface.locks, 1);
+        EXPECT_EQ(surface.unlocks, 1);
+        EXPECT_EQ(drawn.state, 9u);
+        EXPECT_EQ(std::vector<std::uint32_t>(surface.storage.size(), paddingWord), surface.storage);
+    }
+}
+
+TEST(FastDraw, ConsecutiveFramesContinueTheSequence)
+{
+    // The program draws frame after frame from one sequence: the fast drawing must hand
+    // the next frame exactly the state the plain one would.
+    RandomGenerator random;
+    Raycaster world(random);
+    world.CastFrameColumns(nullptr);
+    MemorySurface plain(640, 480, 4 * 640 + 64);
+    MemorySurface fast(640, 480, 4 * 640 + 64);
+    RandomGenerator plainRandom = random;
+    RandomGenerator fastRandom = random;
+    for (int frame = 0; frame < 3; ++frame) {
+        world.DrawToBackBufferReference(plain, 640, 480, plainRandom);
+        world.DrawToBackBuffer(fast, 640, 480, fastRandom);
+        ASSERT_EQ(fastRandom.state, plainRandom.state) << "frame " << frame;
+        ASSERT_TRUE(SameWords(plain.storage, fast.storage, 640 + 16)) << "frame " << frame;
+    }
+}
+
+TEST(FastPathChoice, PortableIsAlwaysAvailableAndTheBestIsTheDefault)
+{
+    EXPECT_EQ(ActiveFastPath(), BestFastPath());
+    EXPECT_TRUE(UseFastPath(FastPath::portable));
+    EXPECT_EQ(ActiveFastPath(), FastPath::portable);
+    EXPECT_TRUE(UseFastPath(BestFastPath()));
+    EXPECT_EQ(ActiveFastPath(), BestFastPath());
+}
+
+}  // namespace
