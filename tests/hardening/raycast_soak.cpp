@@ -5,7 +5,11 @@
 // stays steady from frame 1000 to the last frame.
 //
 //   raycast-soak [--frames N] [--seed S] [--size 320x240|640x480]
-//                [--colouring noise|red|green|blue] [--no-memory-check]
+//                [--colouring noise|red|green|blue] [--no-memory-check] [--faults]
+//
+// --faults also makes one of the calls of the frame loop fail now and then (lock, unlock,
+// clear, present, the input reads); the driver keeps a record of every fault and debug
+// line, so such a run is not a measure of memory and goes with --no-memory-check.
 //
 // The input is scripted a little at a time from the present observer, so the queued
 // script stays short and its own memory cannot hide or fake growth.
@@ -15,6 +19,7 @@
 #include <unistd.h>
 
 #include <cinttypes>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +60,7 @@ struct Options {
     hardening::ResolutionItem resolution = hardening::resolution640x480;
     hardening::ColouringItem colouring = hardening::colouringNoise;
     bool memoryCheck = true;
+    bool faults = false;
 };
 
 struct MemorySample {
@@ -76,6 +82,7 @@ struct Run {
     long mouseEvents = 0;
     long focusLosses = 0;
     long viewerInWall = 0;
+    long faultsInjected = 0;
 };
 
 Run run;
@@ -219,8 +226,41 @@ void PlayInput()
     ++run.inputBursts;
 }
 
+// One of the calls the frame loop makes every frame fails, once or a few times running,
+// as the platform fails it. Not UnlockRect: a surface whose unlock failed stays locked for
+// good, so no frame is ever presented again and the run could not go on.
+void InjectFault()
+{
+    static const char* const calls[] = {"LockRect",         "Clear",
+                                        "Present",          "GetDeviceState.keyboard",
+                                        "GetDeviceState.mouse", "Acquire.keyboard",
+                                        "Acquire.mouse",    "Poll.keyboard",
+                                        "Poll.mouse",       "GetCursorPos"};
+    headless::FailCall(calls[run.random.Below(std::size(calls))], 1 + run.random.Below(3), 1 + run.random.Below(3));
+    ++run.faultsInjected;
+}
+
+// The run is driven from the present observer: should the program stop presenting, the
+// watchdog ends the run instead of letting it spin for ever.
+constexpr unsigned watchdogSeconds = 120;
+long lastFrame = 0;
+
+void Watchdog(int)
+{
+    char text[160];
+    const int length = std::snprintf(text, sizeof text,
+                                     "raycast-soak: FAILED: no frame presented for %u s after frame %ld\n",
+                                     watchdogSeconds, lastFrame);
+    if (length > 0) {
+        static_cast<void>(::write(STDOUT_FILENO, text, static_cast<std::size_t>(length)));
+    }
+    ::_exit(4);
+}
+
 void OnFrame(long frame)
 {
+    lastFrame = frame;
+    ::alarm(watchdogSeconds);
     if (run.closing) {
         return;
     }
@@ -245,6 +285,9 @@ void OnFrame(long frame)
     // Input in about one frame out of four, nothing in between.
     if (run.random.OneIn(4)) {
         PlayInput();
+    }
+    if (run.options.faults && run.random.OneIn(20)) {
+        InjectFault();
     }
 }
 
@@ -283,10 +326,12 @@ bool ParseOptions(int argc, char** argv, Options& options)
             }
         } else if (option == "--no-memory-check") {
             options.memoryCheck = false;
+        } else if (option == "--faults") {
+            options.faults = true;
         } else {
             std::fprintf(stderr,
                          "usage: raycast-soak [--frames N] [--seed S] [--size 320x240|640x480]\n"
-                         "                    [--colouring noise|red|green|blue] [--no-memory-check]\n");
+                         "                    [--colouring noise|red|green|blue] [--no-memory-check] [--faults]\n");
             return false;
         }
     }
@@ -317,13 +362,19 @@ int main(int argc, char** argv)
 
     hardening::PlaySettings(run.options.resolution, run.options.colouring);
     headless::OnPresent(OnFrame);
+    std::signal(SIGALRM, Watchdog);
+    ::alarm(watchdogSeconds);
     const int status = hardening::RunWinMain();
+    ::alarm(0);
     headless::OnPresent(nullptr);
 
     bool fine = true;
     const long frames = headless::PresentCount();
     std::printf("frames presented: %ld; input bursts: %ld (arrow events %ld, other keys %ld, mouse %ld, focus losses %ld)\n",
                 frames, run.inputBursts, run.arrowEvents, run.otherKeyEvents, run.mouseEvents, run.focusLosses);
+    if (run.options.faults) {
+        std::printf("faults injected: %ld\n", run.faultsInjected);
+    }
     std::printf("viewer at the end: (%.6f, %.6f), heading %.6f\n", raycaster.posX, raycaster.posY, raycaster.heading);
     if (status != 0) {
         std::printf("FAIL: WinMain returned %d\n", status);
@@ -342,8 +393,9 @@ int main(int argc, char** argv)
         fine = false;
     }
     if (!headless::DebugLines().empty()) {
-        std::printf("debug lines: %zu, the first \"%s\"\n", headless::DebugLines().size(),
-                    headless::DebugLines().front().c_str());
+        const std::string& line = headless::DebugLines().front();
+        std::printf("debug lines: %zu, the first \"%.*s\"\n", headless::DebugLines().size(),
+                    static_cast<int>(line.size() - (!line.empty() && line.back() == '\n' ? 1 : 0)), line.c_str());
     }
 
     if (!run.options.memoryCheck) {
