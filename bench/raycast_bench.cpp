@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <string>
 
+#include "core/fast_path.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
 
@@ -114,4 +118,31 @@ BENCHMARK(BM_CastFrame);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// --fast_path=portable (or avx2) pins the version of CastFrame and DrawToBackBuffer that
+// the whole run measures; by default the processor's features choose.
+int main(int argc, char** argv)
+{
+    int kept = 1;
+    for (int n = 1; n < argc; ++n) {
+        const std::string argument = argv[n];
+        if (argument.rfind("--fast_path=", 0) == 0) {
+            const std::string path = argument.substr(std::strlen("--fast_path="));
+            const bool known = path == "portable" || path == "avx2";
+            if (!known || !UseFastPath(path == "avx2" ? FastPath::avx2 : FastPath::portable)) {
+                std::fprintf(stderr, "raycast-bench: the %s path is not available here\n", path.c_str());
+                return 2;
+            }
+            continue;
+        }
+        argv[kept++] = argv[n];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::AddCustomContext("fast_path", ActiveFastPath() == FastPath::avx2 ? "avx2" : "portable");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -14,6 +14,7 @@
 //   vectors where the processor has them. Taller slices are worked out row by row with
 //   the plain steps.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -133,6 +134,18 @@ inline int StipplePeriod(double perp)
     return 0;
 }
 
+// Sets the cells of column i in the rows of a row-reversed mask half to `value` (or to
+// the template's cell).
+template <typename CellValue>
+void SetRows(std::uint32_t rows, int half, int i, CellFrame& frame, CellValue value)
+{
+    for (; rows != 0; rows &= rows - 1) {
+        const int j = half * 32 + 31 - std::countr_zero(rows);
+        const std::size_t index = static_cast<std::size_t>(j) * frameColumns + i;
+        frame[index] = value(index);
+    }
+}
+
 void PaintSlicesPortable(const fastcast::Slices& slices, const CellFrame& templateFrame, CellFrame& frame)
 {
     frame = templateFrame;
@@ -140,19 +153,18 @@ void PaintSlicesPortable(const fastcast::Slices& slices, const CellFrame& templa
         const std::uint32_t emptyRows = slices.emptyPatternRows[i];
         const double scaled = slices.scaled[i];
         const int topRow = slices.topRow[i];
-        for (int j = slices.first[i]; j <= slices.lastRow[i]; ++j) {
+        std::int32_t* cell = &frame[static_cast<std::size_t>(slices.first[i]) * frameColumns + i];
+        for (int j = slices.first[i]; j <= slices.lastRow[i]; ++j, cell += frameColumns) {
             const int r = static_cast<int>(static_cast<double>(j - topRow) * scaled);
-            const std::uint32_t keep = (emptyRows << r | slices.stippleRows[j / 32][i] << (j % 32)) >> 31;
-            std::int32_t& cell = frame[static_cast<std::size_t>(j) * frameColumns + i];
-            const std::int32_t old = cell;
-            cell = keep != 0 ? old : cellWall;
+            const std::int32_t old = *cell;
+            *cell = (emptyRows << r) >> 31 != 0 ? old : cellWall;
         }
-        if ((slices.paintedRows[0][i] | slices.paintedRows[1][i]) != 0) {
-            for (int j = 0; j < fastcast::viewMaskRows; ++j) {
-                if ((slices.paintedRows[j / 32][i] << (j % 32)) >> 31 != 0) {
-                    frame[static_cast<std::size_t>(j) * frameColumns + i] = cellWall;
-                }
-            }
+        // The stipple's rows keep the template; the rows of a slice too tall for the
+        // formula are painted as worked out.
+        for (int half = 0; half < 2; ++half) {
+            SetRows(slices.stippleRows[half][i], half, i, frame,
+                    [&](std::size_t index) { return templateFrame[index]; });
+            SetRows(slices.paintedRows[half][i], half, i, frame, [](std::size_t) { return std::int32_t{cellWall}; });
         }
     }
 }

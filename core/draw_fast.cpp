@@ -1,4 +1,5 @@
-// DrawToBackBuffer without the per-pixel detour of the plain definition.
+// DrawToBackBuffer without the per-pixel detour of the plain definition
+// (DrawToBackBufferReference, which stays the definition).
 //
 // The plain definition walks the screen column by column and draws three values from the
 // generator for every wall pixel, which fixes the colour of every pixel. This version
@@ -8,17 +9,20 @@
 //   the generator state at the top of every column is known before any pixel is written:
 //   each column's state is the previous column's, moved on by three draws per wall pixel
 //   (one affine map of the 32-bit state, looked up or built by squaring).
-// - Every screen row of one cell row shows the same cells, so a cell row is expanded once
-//   to one word per screen column (the colour, or a marker for a wall pixel in noise mode)
-//   and each of its screen rows is then a copy (solid colouring) or a pass that gives each
-//   wall pixel the colour of its column's next three draws (noise).
+// - Every screen row of one cell row shows the same cells. A cell row is turned once into
+//   one word per screen column (the colour, or a marker for a wall pixel in noise mode);
+//   in solid colouring its screen rows are copies of that. In noise colouring the wall
+//   pixel r rows below the top of the cell row takes its column's draws 3r + 1 .. 3r + 3,
+//   all reached from the column's state at the top with one multiply-add each, so no
+//   pixel waits for the one above it and eight columns are coloured per vector step.
 // - The state of column W - 1 after the last row is the state the plain definition
 //   leaves behind.
 //
 // All per-frame scratch is in fixed-size arrays on the stack; screens wider than
 // fastdraw::bandColumns are drawn in bands of columns, each band continuing the sequence
-// where the previous one ended.
-
+// where the previous one ended. Rows closer together than a screen row (a pitch below
+// 4 * W) overlap, and only the plain order of writes gives their final colours: such
+// surfaces are drawn the plain way.
 
 #include <array>
 #include <cstddef>
@@ -97,7 +101,7 @@ void CellColours(const std::int32_t* cells, std::uint32_t wallColour, std::uint3
 // --- Portable kernels -------------------------------------------------------------
 
 void SolidCellRowPortable(const std::int32_t* cells, std::uint32_t solidColour, const BandLayout& layout,
-                          const CellRowTarget& target)
+                          const CellRowTarget& target, fastdraw::CellRowScratch&, bool)
 {
     std::uint32_t colours[frameColumns];
     CellColours(cells, solidColour, colours);
@@ -111,7 +115,7 @@ void SolidCellRowPortable(const std::int32_t* cells, std::uint32_t solidColour, 
 }
 
 void NoiseCellRowPortable(const std::int32_t* cells, const BandLayout& layout, const CellRowTarget& target,
-                          std::uint32_t* states, fastdraw::NoiseRowScratch&, bool)
+                          std::uint32_t* states, fastdraw::CellRowScratch&, bool)
 {
     std::uint32_t colours[frameColumns];
     CellColours(cells, fastdraw::wallMarker, colours);
@@ -181,9 +185,11 @@ void LayOutBand(int firstColumn, int count, int width, BandLayout& layout)
     layout.chunksFitLanes = true;
     for (int chunk = 0; chunk * lanes < count; ++chunk) {
         const int first = chunk * lanes;
-        layout.chunkFirstCell[chunk] = layout.cellOf[first];
+        // Eight cells from here are read at once, and none past the row's last.
+        const int loadStart = layout.cellOf[first] < frameColumns - lanes ? layout.cellOf[first] : frameColumns - lanes;
+        layout.chunkFirstCell[chunk] = loadStart;
         for (int lane = 0; lane < lanes && first + lane < count; ++lane) {
-            const int offset = layout.cellOf[first + lane] - layout.cellOf[first];
+            const int offset = layout.cellOf[first + lane] - loadStart;
             layout.laneOffset[first + lane] = offset;
             if (offset >= lanes) {
                 layout.chunksFitLanes = false;
@@ -205,18 +211,27 @@ const std::int32_t* CellRow(const Raycaster& world, int j)
     return &world.frame[static_cast<std::size_t>(j) * frameColumns];
 }
 
+bool SameCells(const std::int32_t* cells, const std::int32_t* previousCells)
+{
+    return previousCells != nullptr && std::memcmp(cells, previousCells, frameColumns * sizeof(std::int32_t)) == 0;
+}
+
 void DrawSolidBands(const Raycaster& world, const LockedRows& surface, int width, int height,
                     const RowKernels& kernels)
 {
     const RowSpans rows(height);
     BandLayout layout;
+    fastdraw::CellRowScratch scratch;
     for (int firstColumn = 0; firstColumn < width; firstColumn += bandColumns) {
         const int count = width - firstColumn < bandColumns ? width - firstColumn : bandColumns;
         LayOutBand(firstColumn, count, width, layout);
+        const std::int32_t* previousCells = nullptr;
         for (int j = 0; j < frameRows; ++j) {
             if (rows.Count(j) > 0) {
                 const CellRowTarget target{surface.Row(rows.firstRow[j]) + firstColumn, surface.pitchWords, rows.Count(j)};
-                kernels.solidCellRow(CellRow(world, j), world.solidColour, layout, target);
+                const std::int32_t* cells = CellRow(world, j);
+                kernels.solidCellRow(cells, world.solidColour, layout, target, scratch, SameCells(cells, previousCells));
+                previousCells = cells;
             }
         }
     }
@@ -243,7 +258,7 @@ void DrawNoiseBands(const Raycaster& world, const LockedRows& surface, int width
     }
 
     BandLayout layout;
-    fastdraw::NoiseRowScratch scratch;
+    fastdraw::CellRowScratch scratch;
     std::uint32_t states[bandColumns];
     std::uint32_t state = random.state;
     for (int firstColumn = 0; firstColumn < width; firstColumn += bandColumns) {
@@ -258,9 +273,7 @@ void DrawNoiseBands(const Raycaster& world, const LockedRows& surface, int width
             if (rows.Count(j) > 0) {
                 const CellRowTarget target{surface.Row(rows.firstRow[j]) + firstColumn, surface.pitchWords, rows.Count(j)};
                 const std::int32_t* cells = CellRow(world, j);
-                const bool sameCells = previousCells != nullptr &&
-                                       std::memcmp(cells, previousCells, frameColumns * sizeof(std::int32_t)) == 0;
-                kernels.noiseCellRow(cells, layout, target, states, scratch, sameCells);
+                kernels.noiseCellRow(cells, layout, target, states, scratch, SameCells(cells, previousCells));
                 previousCells = cells;
             }
         }

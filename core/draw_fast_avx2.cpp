@@ -70,71 +70,53 @@ RAYCAST_AVX2 inline void StoreAt(std::uint32_t* words, __m256i value)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(words), value);
 }
 
-// The colours of the cells of one frame row (wall cells get `wallColour`), then the cell
-// row spread over the band's screen columns: `words` gets one word per whole chunk.
-RAYCAST_AVX2 void ExpandCellRow(const std::int32_t* cells, std::uint32_t wallColour, const BandLayout& layout,
-                                std::uint32_t* words)
-{
-    // Eight words past the last cell, for the loads of the last chunk.
-    alignas(32) std::uint32_t colours[frameColumns + lanes];
-    const __m256i empty = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i panel = _mm256_set1_epi32(static_cast<int>(0xFFFFFFFFu));
-    const __m256i wall = _mm256_set1_epi32(static_cast<int>(wallColour));
-    for (int k = 0; k < frameColumns; k += lanes) {
-        const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k));
-        __m256i colour = _mm256_blendv_epi8(panel, empty, _mm256_cmpeq_epi32(values, _mm256_setzero_si256()));
-        colour = _mm256_blendv_epi8(colour, wall, _mm256_cmpeq_epi32(values, _mm256_set1_epi32(1)));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(colours + k), colour);
-    }
-    _mm256_store_si256(reinterpret_cast<__m256i*>(colours + frameColumns), _mm256_setzero_si256());
-
-    const int chunks = layout.count / lanes;
-    for (int chunk = 0; chunk < chunks; ++chunk) {
-        const __m256i cellWords = LoadAt(colours + layout.chunkFirstCell[chunk]);
-        const __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(layout.laneOffset + chunk * lanes));
-        StoreAt(words + chunk * lanes, _mm256_permutevar8x32_epi32(cellWords, offsets));
-    }
-    for (int x = chunks * lanes; x < layout.count; ++x) {
-        words[x] = colours[layout.cellOf[x]];
-    }
-}
-
-// Screens narrower than the frame cannot use the chunk permutation: their columns are
-// spread one by one.
-void SpreadColumns(const std::uint32_t* colours, const BandLayout& layout, std::uint32_t* words)
-{
-    for (int x = 0; x < layout.count; ++x) {
-        words[x] = colours[layout.cellOf[x]];
-    }
-}
-
+// One word per screen column of the band for the cell row `cells`: each chunk gathers its
+// cells with one permutation and turns them into colours (wall cells get `wallColour`).
 RAYCAST_AVX2 void CellRowWords(const std::int32_t* cells, std::uint32_t wallColour, const BandLayout& layout,
                                std::uint32_t* words)
 {
-    if (layout.chunksFitLanes) {
-        ExpandCellRow(cells, wallColour, layout, words);
+    const auto colourOf = [](std::int32_t value, std::uint32_t wall) {
+        return value == cellEmpty ? 0xFF000000u : value == cellWall ? wall : 0xFFFFFFFFu;
+    };
+    if (!layout.chunksFitLanes) {
+        // Screens narrower than the frame: columns one by one.
+        for (int x = 0; x < layout.count; ++x) {
+            words[x] = colourOf(cells[layout.cellOf[x]], wallColour);
+        }
         return;
     }
-    std::uint32_t colours[frameColumns];
-    for (int k = 0; k < frameColumns; ++k) {
-        colours[k] = cells[k] == cellEmpty ? 0xFF000000u : cells[k] == cellWall ? wallColour : 0xFFFFFFFFu;
+    // Cell values 0 and 1 index their colours, every other value (negative ones too, as
+    // unsigned) the panel colour at index 2.
+    const __m256i colours = _mm256_setr_epi32(static_cast<int>(0xFF000000u), static_cast<int>(wallColour),
+                                              static_cast<int>(0xFFFFFFFFu), 0, 0, 0, 0, 0);
+    const __m256i panelIndex = _mm256_set1_epi32(2);
+    const int chunks = layout.count / lanes;
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        const __m256i values = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + layout.chunkFirstCell[chunk])),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(layout.laneOffset + chunk * lanes)));
+        const __m256i colour = _mm256_permutevar8x32_epi32(colours, _mm256_min_epu32(values, panelIndex));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + chunk * lanes), colour);
     }
-    SpreadColumns(colours, layout, words);
+    for (int x = chunks * lanes; x < layout.count; ++x) {
+        words[x] = colourOf(cells[layout.cellOf[x]], wallColour);
+    }
 }
 
 RAYCAST_AVX2 void SolidCellRowAvx2(const std::int32_t* cells, std::uint32_t solidColour, const BandLayout& layout,
-                                   const CellRowTarget& target)
+                                   const CellRowTarget& target, CellRowScratch& scratch, bool sameCells)
 {
-    alignas(32) std::uint32_t words[bandColumns];
-    CellRowWords(cells, solidColour, layout, words);
+    if (!sameCells) {
+        CellRowWords(cells, solidColour, layout, scratch.words);
+    }
     const int whole = layout.count / lanes * lanes;
     for (int r = 0; r < target.rows; ++r) {
         std::uint32_t* row = target.Row(r);
         for (int x = 0; x < whole; x += lanes) {
-            StoreAt(row + x, _mm256_load_si256(reinterpret_cast<const __m256i*>(words + x)));
+            StoreAt(row + x, _mm256_load_si256(reinterpret_cast<const __m256i*>(scratch.words + x)));
         }
         for (int x = whole; x < layout.count; ++x) {
-            row[x] = words[x];
+            row[x] = scratch.words[x];
         }
     }
 }
@@ -205,7 +187,7 @@ struct RowJumps {
 
 // Sorts a cell row's chunks by their wall pixels. Each chunk goes on every list and only
 // its own list grows, so that sorting needs no branch.
-RAYCAST_AVX2 void SortChunks(int chunks, NoiseRowScratch& scratch)
+RAYCAST_AVX2 void SortChunks(int chunks, CellRowScratch& scratch)
 {
     int plainCount = 0;
     int fullCount = 0;
@@ -234,7 +216,7 @@ RAYCAST_AVX2 void SortChunks(int chunks, NoiseRowScratch& scratch)
 // plain chunks, so that the stores of the plain chunks drain while the wall chunks are
 // computed. In the group's last row the states move on past the group.
 template <bool lastRow>
-RAYCAST_AVX2 inline void NoiseRow(const ColourConstants& k, const NoiseRowScratch& scratch, const RowJumps& jump,
+RAYCAST_AVX2 inline void NoiseRow(const ColourConstants& k, const CellRowScratch& scratch, const RowJumps& jump,
                                   int plainPerStep, std::uint32_t* states, std::uint32_t* row)
 {
     int nextPlain = 0;
@@ -271,7 +253,7 @@ RAYCAST_AVX2 inline void NoiseRow(const ColourConstants& k, const NoiseRowScratc
 }
 
 RAYCAST_AVX2 void NoiseCellRowAvx2(const std::int32_t* cells, const BandLayout& layout, const CellRowTarget& target,
-                                   std::uint32_t* states, NoiseRowScratch& scratch, bool sameCells)
+                                   std::uint32_t* states, CellRowScratch& scratch, bool sameCells)
 {
     const int chunks = layout.count / lanes;
     if (!sameCells) {

@@ -75,8 +75,9 @@ struct BandLayout {
     int count = 0;  // screen columns in the band, 1..bandColumns
     // Frame column of each screen column.
     std::int32_t cellOf[bandColumns];
-    // For vector code, the band in runs ("chunks") of laneCount screen columns: the first
-    // frame column of each chunk, and each screen column's frame column relative to it.
+    // For vector code, the band in runs ("chunks") of laneCount screen columns: where the
+    // laneCount cells a chunk is gathered from start (at most 128 - laneCount, so that the
+    // read stays in the row), and each screen column's frame column relative to that.
     std::int32_t chunkFirstCell[chunkCount];
     std::int32_t laneOffset[bandColumns];
     // False when a chunk spans more than laneCount frame columns (screens narrower than
@@ -95,13 +96,13 @@ struct CellRowTarget {
 
 // What the vector kernels work out from a cell row's cells alone, kept for the next cell
 // row when that one shows the same cells (most neighbouring cell rows of a view do).
-struct NoiseRowScratch {
+struct CellRowScratch {
     static constexpr int chunkCount = BandLayout::chunkCount;
 
-    // One word per screen column: the cell's colour, or wallMarker.
+    // One word per screen column: the cell's colour (wallMarker for a wall in noise mode).
     alignas(32) std::uint32_t words[bandColumns];
-    // The chunks (by first column, in memory order) with no wall pixel, with nothing but
-    // wall pixels, and with both.
+    // Noise mode: the chunks (by first column, in memory order) with no wall pixel, with
+    // nothing but wall pixels, and with both.
     std::uint16_t plainChunks[chunkCount];
     std::uint16_t fullChunks[chunkCount];
     std::uint16_t mixedChunks[chunkCount];
@@ -110,17 +111,17 @@ struct NoiseRowScratch {
     int mixedCount;
 };
 
-// The per-cell-row steps of a frame, which have a wide-vector version.
+// The per-cell-row steps of a frame, which have a wide-vector version. `scratch` holds
+// what the previous call for the band worked out, which is still right when `sameCells`
+// says this cell row equals the previous one.
 struct RowKernels {
     // Writes every pixel of the cell row `cells` (its frame columns) in solid colouring.
     void (*solidCellRow)(const std::int32_t* cells, std::uint32_t solidColour, const BandLayout& layout,
-                         const CellRowTarget& target);
+                         const CellRowTarget& target, CellRowScratch& scratch, bool sameCells);
     // Writes every pixel of the cell row in noise colouring; states[x] is the generator
     // state of the band's screen column x, moved on over the column's wall pixels.
-    // `scratch` holds what the previous call for this band worked out, which is still
-    // right when `sameCells` says this cell row equals the previous one.
     void (*noiseCellRow)(const std::int32_t* cells, const BandLayout& layout, const CellRowTarget& target,
-                         std::uint32_t* states, NoiseRowScratch& scratch, bool sameCells);
+                         std::uint32_t* states, CellRowScratch& scratch, bool sameCells);
 };
 
 // The AVX2 kernels, null when this build has none; they may only run on a processor with

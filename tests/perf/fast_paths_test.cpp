@@ -272,7 +272,65 @@ TEST(FastCast, StartsFromTheTemplateAndTheMap)
     }
 }
 
-TEST(FastCast, LeavesTheColumnHitsOfThePlainCastAlone)
+TEST(FastCast, SameCellsWithOtherViewingConstants)
+{
+    // The fast cast keeps the cosines of the relative angles from frame to frame: a changed
+    // field of view must be seen. Shapes it has no fast form for (other column counts,
+    // views of more than 64 rows) must still cast as the plain cast does.
+    struct Constants {
+        const char* what;
+        double halfFov;
+        double angleStep;
+        double projDist;
+        std::int32_t viewRows;
+        std::int32_t centreRow;
+        std::int32_t columns;
+    };
+    RandomGenerator random;
+    const Raycaster standard(random);
+    const Constants table[] = {
+        {"standard", standard.halfFov, standard.angleStep, standard.projDist, 64, 32, 128},
+        {"wider field", standard.halfFov * 1.5, standard.angleStep * 1.5, standard.projDist, 64, 32, 128},
+        {"narrower field", standard.halfFov * 0.25, standard.angleStep * 0.25, standard.projDist, 64, 32, 128},
+        {"turned field", standard.halfFov * 1.2, standard.angleStep * 0.25, standard.projDist, 64, 32, 128},
+        {"standard again", standard.halfFov, standard.angleStep, standard.projDist, 64, 32, 128},
+        {"short view", standard.halfFov, standard.angleStep, standard.projDist, 1, 32, 128},
+        {"two rows", standard.halfFov, standard.angleStep, standard.projDist, 2, 0, 128},
+        {"low horizon", standard.halfFov, standard.angleStep, standard.projDist, 30, 50, 128},
+        {"65 rows", standard.halfFov, standard.angleStep, standard.projDist, 65, 32, 128},
+        {"into the panel", standard.halfFov, standard.angleStep, standard.projDist, 72, 40, 128},
+        {"half the columns", standard.halfFov, standard.angleStep, standard.projDist, 64, 32, 64},
+        {"huge slices", standard.halfFov, standard.angleStep, 1e12, 64, 32, 128},
+        {"flat slices", standard.halfFov, standard.angleStep, 1e-3, 64, 32, 128},
+        {"negative horizon", standard.halfFov, standard.angleStep, standard.projDist, 64, -20, 128},
+    };
+    const double headings[] = {0.0, 0.3, 2.0, -1.1};
+    for (FastPath path : AvailablePaths()) {
+        PinnedPath pinned(path);
+        for (const Constants& constants : table) {
+            Raycaster fast(random);
+            fast.halfFov = constants.halfFov;
+            fast.angleStep = constants.angleStep;
+            fast.projDist = constants.projDist;
+            fast.viewRows = constants.viewRows;
+            fast.centreRow = constants.centreRow;
+            fast.columns = constants.columns;
+            fast.posX = 300.0;
+            fast.posY = 420.0;
+            Raycaster plain = fast;
+            for (double heading : headings) {
+                fast.heading = heading;
+                plain.heading = heading;
+                fast.CastFrame();
+                plain.CastFrameColumns(nullptr);
+                EXPECT_EQ(fast.frame, plain.frame) << PathName(path) << " path, " << constants.what << ", heading "
+                                                   << heading;
+            }
+        }
+    }
+}
+
+TEST(FastCast, PlainCastStillRecordsTheColumnHits)
 {
     RandomGenerator random;
     Raycaster world(random);
