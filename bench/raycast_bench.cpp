@@ -2,13 +2,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/fast_path.h"
 #include "core/memory_surface.h"
@@ -118,13 +123,98 @@ BENCHMARK(BM_CastFrame);
 
 }  // namespace
 
+// The console output, followed by the figures as a Markdown table of ratios to
+// BM_Fill/640 (medians when the run has repetitions) with the goals they are held to.
+class RatioTable : public benchmark::ConsoleReporter {
+public:
+    explicit RatioTable(bool colour) : ConsoleReporter(colour ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (!run.error_occurred && (median || single)) {
+                seconds[run.run_name.str()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::ostream& out = GetOutputStream();
+        const double fill = Seconds("BM_Fill/640");
+        if (fill <= 0.0) {
+            out << "\n(no BM_Fill/640 in this run: no ratio table)\n";
+            return;
+        }
+        struct Line {
+            const char* name;
+            const char* goal;
+        };
+        const Line lines[] = {
+            {"BM_Fill/640", ""},
+            {"BM_Fill/320", ""},
+            {"BM_DrawLiteral/640", ""},
+            {"BM_DrawNoise/640", "<= 3, and DrawLiteral/640 >= 15 x this"},
+            {"BM_DrawNoise/320", ""},
+            {"BM_DrawSolid/640", "<= 1.5"},
+            {"BM_DrawSolid/320", ""},
+            {"BM_CastFrame", "<= 0.5"},
+            {"BM_Frame/640", ""},
+        };
+        out << "\n| Benchmark | median time | ratio to BM_Fill/640 | goal |\n|---|---:|---:|---|\n";
+        for (const Line& line : lines) {
+            const double time = Seconds(line.name);
+            if (time <= 0.0) {
+                continue;
+            }
+            char row[200];
+            std::snprintf(row, sizeof row, "| %s | %.1f us | %.2f | %s |\n", line.name, time * 1e6, time / fill,
+                          line.goal);
+            out << row;
+        }
+        const double literal = Seconds("BM_DrawLiteral/640");
+        const double noise = Seconds("BM_DrawNoise/640");
+        if (literal > 0.0 && noise > 0.0) {
+            char row[120];
+            std::snprintf(row, sizeof row, "\nBM_DrawLiteral/640 / BM_DrawNoise/640 = %.1f\n", literal / noise);
+            out << row;
+        }
+    }
+
+private:
+    double Seconds(const std::string& name) const
+    {
+        const auto found = seconds.find(name);
+        return found == seconds.end() ? 0.0 : found->second;
+    }
+
+    std::map<std::string, double> seconds;
+};
+
 // --fast_path=portable (or avx2) pins the version of CastFrame and DrawToBackBuffer that
-// the whole run measures; by default the processor's features choose.
+// the whole run measures; by default the processor's features choose. --ratio_table ends
+// the console output with the figures as ratios to BM_Fill/640.
 int main(int argc, char** argv)
 {
     int kept = 1;
+    bool ratioTable = false;
+    // Colours as Google Benchmark's own console output has them: on a terminal, unless
+    // turned off.
+    bool colour = isatty(STDOUT_FILENO) != 0;
     for (int n = 1; n < argc; ++n) {
         const std::string argument = argv[n];
+        if (argument.rfind("--benchmark_color=", 0) == 0) {
+            const std::string value = argument.substr(std::strlen("--benchmark_color="));
+            colour = value == "true" || value == "yes" || value == "1" || (value == "auto" && colour);
+        }
+        if (argument == "--ratio_table") {
+            ratioTable = true;
+            continue;
+        }
         if (argument.rfind("--fast_path=", 0) == 0) {
             const std::string path = argument.substr(std::strlen("--fast_path="));
             const bool known = path == "portable" || path == "avx2";
@@ -142,7 +232,12 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::AddCustomContext("fast_path", ActiveFastPath() == FastPath::avx2 ? "avx2" : "portable");
-    benchmark::RunSpecifiedBenchmarks();
+    if (ratioTable) {
+        RatioTable reporter(colour);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -101,16 +101,17 @@ void CellColours(const std::int32_t* cells, std::uint32_t wallColour, std::uint3
 // --- Portable kernels -------------------------------------------------------------
 
 void SolidCellRowPortable(const std::int32_t* cells, std::uint32_t solidColour, const BandLayout& layout,
-                          const CellRowTarget& target, fastdraw::CellRowScratch&, bool)
+                          const CellRowTarget& target, fastdraw::CellRowScratch& scratch, bool sameCells)
 {
-    std::uint32_t colours[frameColumns];
-    CellColours(cells, solidColour, colours);
-    std::uint32_t* first = target.Row(0);
-    for (int x = 0; x < layout.count; ++x) {
-        first[x] = colours[layout.cellOf[x]];
+    if (!sameCells) {
+        std::uint32_t colours[frameColumns];
+        CellColours(cells, solidColour, colours);
+        for (int x = 0; x < layout.count; ++x) {
+            scratch.words[x] = colours[layout.cellOf[x]];
+        }
     }
-    for (int r = 1; r < target.rows; ++r) {
-        std::memcpy(target.Row(r), first, static_cast<std::size_t>(layout.count) * sizeof(std::uint32_t));
+    for (int r = 0; r < target.rows; ++r) {
+        std::memcpy(target.Row(r), scratch.words, static_cast<std::size_t>(layout.count) * sizeof(std::uint32_t));
     }
 }
 

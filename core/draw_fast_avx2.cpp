@@ -18,7 +18,8 @@ namespace {
 constexpr int lanes = BandLayout::laneCount;
 
 // Vector constants as memory operands: the jumps to the draws of each row of a group,
-// each lane the same.
+// each lane the same. (Every vector access here is an unaligned one: the stack of a
+// 32-bit Windows thread is not always aligned the way the compiler assumes.)
 struct alignas(32) LaneWords {
     std::uint32_t lane[lanes];
 };
@@ -57,7 +58,7 @@ constexpr GroupDrawJumps groupDrawJumps = MakeGroupDrawJumps();
 
 RAYCAST_AVX2 inline __m256i Load(const LaneWords& words)
 {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(words.lane));
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words.lane));
 }
 
 RAYCAST_AVX2 inline __m256i LoadAt(const std::uint32_t* words)
@@ -113,7 +114,7 @@ RAYCAST_AVX2 void SolidCellRowAvx2(const std::int32_t* cells, std::uint32_t soli
     for (int r = 0; r < target.rows; ++r) {
         std::uint32_t* row = target.Row(r);
         for (int x = 0; x < whole; x += lanes) {
-            StoreAt(row + x, _mm256_load_si256(reinterpret_cast<const __m256i*>(scratch.words + x)));
+            StoreAt(row + x, LoadAt(scratch.words + x));
         }
         for (int x = whole; x < layout.count; ++x) {
             row[x] = scratch.words[x];
@@ -195,7 +196,7 @@ RAYCAST_AVX2 void SortChunks(int chunks, CellRowScratch& scratch)
     for (int chunk = 0; chunk < chunks; ++chunk) {
         // The top bit is set for the pixels that are not walls.
         const int plainLanes =
-            _mm256_movemask_ps(_mm256_load_ps(reinterpret_cast<const float*>(scratch.words + chunk * lanes)));
+            _mm256_movemask_ps(_mm256_loadu_ps(reinterpret_cast<const float*>(scratch.words + chunk * lanes)));
         const int isPlain = plainLanes == 0xFF;
         const int isFull = plainLanes == 0;
         const auto column = static_cast<std::uint16_t>(chunk * lanes);
@@ -223,7 +224,7 @@ RAYCAST_AVX2 inline void NoiseRow(const ColourConstants& k, const CellRowScratch
     const auto copyPlain = [&](int copies) RAYCAST_AVX2 {
         for (int p = 0; p < copies && nextPlain < scratch.plainCount; ++p, ++nextPlain) {
             const int x = scratch.plainChunks[nextPlain];
-            StoreAt(row + x, _mm256_load_si256(reinterpret_cast<const __m256i*>(scratch.words + x)));
+            StoreAt(row + x, LoadAt(scratch.words + x));
         }
     };
     for (int n = 0; n < scratch.fullCount; ++n) {
@@ -238,7 +239,7 @@ RAYCAST_AVX2 inline void NoiseRow(const ColourConstants& k, const CellRowScratch
     for (int n = 0; n < scratch.mixedCount; ++n) {
         const int x = scratch.mixedChunks[n];
         // Blends on the top bit of each word: set where the pixel is no wall.
-        const __m256 plain = _mm256_load_ps(reinterpret_cast<const float*>(scratch.words + x));
+        const __m256 plain = _mm256_loadu_ps(reinterpret_cast<const float*>(scratch.words + x));
         const __m256i state = LoadAt(states + x);
         __m256i third;
         const __m256 colours = _mm256_castsi256_ps(jump.Colours(k, state, third));

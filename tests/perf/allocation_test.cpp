@@ -28,15 +28,27 @@ void* Allocate(std::size_t size)
     throw std::bad_alloc();
 }
 
+// Over-aligned blocks come from malloc too (not every C library has aligned_alloc): the
+// block is padded, and the address malloc gave is kept just below the aligned one.
 void* AllocateAligned(std::size_t size, std::align_val_t alignment)
 {
     ++allocations;
     const std::size_t align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    if (void* block = std::aligned_alloc(align, rounded == 0 ? align : rounded)) {
-        return block;
+    void* raw = std::malloc(size + align + sizeof(void*));
+    if (raw == nullptr) {
+        throw std::bad_alloc();
     }
-    throw std::bad_alloc();
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
+    void** aligned = reinterpret_cast<void**>((first + align - 1) / align * align);
+    aligned[-1] = raw;
+    return aligned;
+}
+
+void FreeAligned(void* block)
+{
+    if (block != nullptr) {
+        std::free(static_cast<void**>(block)[-1]);
+    }
 }
 
 }  // namespace
@@ -59,10 +71,10 @@ void operator delete(void* block) noexcept { std::free(block); }
 void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { FreeAligned(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { FreeAligned(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { FreeAligned(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { FreeAligned(block); }
 
 namespace {
 
