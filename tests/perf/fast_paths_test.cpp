@@ -9,7 +9,6 @@
 #include <iterator>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,7 +63,7 @@ const char* PathName(FastPath path)
     return path == FastPath::avx2 ? "avx2" : "portable";
 }
 
-// Puts the draw path back to the processor's choice when a test ends.
+// Pins a fast path for one test and gives the choice back to the processor afterwards.
 class PinnedPath {
 public:
     explicit PinnedPath(FastPath path) { EXPECT_TRUE(UseFastPath(path)); }
@@ -76,10 +75,9 @@ public:
 // A surface whose rows run from the bottom of its storage to the top: a negative pitch.
 class BottomUpSurface : public PixelSurface {
 public:
-    BottomUpSurface(int width, int height, int stride)
+    BottomUpSurface(int height, int stride)
         : rows(height), strideWords(stride), storage(static_cast<std::size_t>(stride) * height, paddingWord)
     {
-        (void)width;
     }
 
     bool Lock() override
@@ -460,8 +458,8 @@ TEST(FastDraw, UnevenAndNegativePitchesAddressRowsAsPlainDrawingDoes)
                 EXPECT_EQ(fastRandom.state, plainRandom.state);
             }
             SCOPED_TRACE(std::string(PathName(path)) + ", " + colouring.name + ", bottom-up rows");
-            BottomUpSurface plain(320, 240, 330);
-            BottomUpSurface fast(320, 240, 330);
+            BottomUpSurface plain(240, 330);
+            BottomUpSurface fast(240, 330);
             RandomGenerator plainRandom{78u};
             RandomGenerator fastRandom{78u};
             world.DrawToBackBufferReference(plain, 320, 240, plainRandom);
