@@ -245,12 +245,20 @@ void DrawNoiseBands(const Raycaster& world, const LockedRows& surface, int width
 
     // Wall pixels of every screen column of each frame column (at most `height`), and the
     // jump over them.
-    std::int32_t wallPixels[frameColumns] = {};
-    for (int j = 0; j < frameRows; ++j) {
-        const std::int32_t rowCount = rows.Count(j);
-        const std::int32_t* cells = CellRow(world, j);
-        for (int k = 0; k < frameColumns; ++k) {
-            wallPixels[k] += rowCount & -static_cast<std::int32_t>(cells[k] == cellWall);
+    // Sixteen columns at a time down all rows, so that the sums stay in registers.
+    std::int32_t wallPixels[frameColumns];
+    constexpr int columnsAtOnce = 16;
+    for (int first = 0; first < frameColumns; first += columnsAtOnce) {
+        std::int32_t sums[columnsAtOnce] = {};
+        for (int j = 0; j < frameRows; ++j) {
+            const std::int32_t rowCount = rows.Count(j);
+            const std::int32_t* cells = CellRow(world, j) + first;
+            for (int k = 0; k < columnsAtOnce; ++k) {
+                sums[k] += rowCount & -static_cast<std::int32_t>(cells[k] == cellWall);
+            }
+        }
+        for (int k = 0; k < columnsAtOnce; ++k) {
+            wallPixels[first + k] = sums[k];
         }
     }
     StateJump columnJump[frameColumns];

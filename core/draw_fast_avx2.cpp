@@ -163,26 +163,18 @@ RAYCAST_AVX2 inline __m256i ColoursFromDraws(const ColourConstants& k, __m256i f
     return _mm256_or_si256(_mm256_or_si256(redBlueSum, _mm256_shuffle_epi8(greenSum, k.greenIntoPlace)), k.opaque);
 }
 
-// The draws of one row of a group, in registers for the pass over the row.
+// The draws of one row of a group.
 struct RowJumps {
-    __m256i multiplier[3];
-    __m256i increment[3];
-
-    RAYCAST_AVX2 explicit RowJumps(const RowDrawJumps& jumps)
-    {
-        for (int k = 0; k < 3; ++k) {
-            multiplier[k] = Load(jumps.multiplier[k]);
-            increment[k] = Load(jumps.increment[k]);
-        }
-    }
+    const RowDrawJumps& jumps;
 
     // The colours of eight pixels whose columns stood at `state` at the top of the group;
     // `third` gets the state after the pixels' draws.
     RAYCAST_AVX2 __m256i Colours(const ColourConstants& k, __m256i state, __m256i& third) const
     {
-        third = _mm256_add_epi32(_mm256_mullo_epi32(state, multiplier[2]), increment[2]);
-        return ColoursFromDraws(k, _mm256_add_epi32(_mm256_mullo_epi32(state, multiplier[0]), increment[0]),
-                                _mm256_add_epi32(_mm256_mullo_epi32(state, multiplier[1]), increment[1]), third);
+        third = _mm256_add_epi32(_mm256_mullo_epi32(state, Load(jumps.multiplier[2])), Load(jumps.increment[2]));
+        return ColoursFromDraws(
+            k, _mm256_add_epi32(_mm256_mullo_epi32(state, Load(jumps.multiplier[0])), Load(jumps.increment[0])),
+            _mm256_add_epi32(_mm256_mullo_epi32(state, Load(jumps.multiplier[1])), Load(jumps.increment[1])), third);
     }
 };
 
@@ -212,31 +204,29 @@ RAYCAST_AVX2 void SortChunks(int chunks, CellRowScratch& scratch)
     scratch.mixedCount = mixedCount;
 }
 
-// One screen row `r` of a group whose columns stood at `states` at the group's top. The
-// wall chunks are coloured one by one, each followed by up to `plainPerStep` copies of
-// plain chunks, so that the stores of the plain chunks drain while the wall chunks are
-// computed. In the group's last row the states move on past the group.
+// One screen row of a group whose columns stood at `states` at the group's top, `jump`
+// holding that row's draws: the plain chunks are copied, the wall chunks coloured. In the
+// group's last row the states move on past the group.
 template <bool lastRow>
 RAYCAST_AVX2 inline void NoiseRow(const ColourConstants& k, const CellRowScratch& scratch, const RowJumps& jump,
-                                  int plainPerStep, std::uint32_t* states, std::uint32_t* row)
+                                  std::uint32_t* states, std::uint32_t* row)
 {
-    int nextPlain = 0;
-    const auto copyPlain = [&](int copies) RAYCAST_AVX2 {
-        for (int p = 0; p < copies && nextPlain < scratch.plainCount; ++p, ++nextPlain) {
-            const int x = scratch.plainChunks[nextPlain];
-            StoreAt(row + x, LoadAt(scratch.words + x));
-        }
-    };
-    for (int n = 0; n < scratch.fullCount; ++n) {
+    const int plainCount = scratch.plainCount;
+    for (int n = 0; n < plainCount; ++n) {
+        const int x = scratch.plainChunks[n];
+        StoreAt(row + x, LoadAt(scratch.words + x));
+    }
+    const int fullCount = scratch.fullCount;
+    for (int n = 0; n < fullCount; ++n) {
         const int x = scratch.fullChunks[n];
         __m256i third;
         StoreAt(row + x, jump.Colours(k, LoadAt(states + x), third));
         if (lastRow) {
             StoreAt(states + x, third);
         }
-        copyPlain(plainPerStep);
     }
-    for (int n = 0; n < scratch.mixedCount; ++n) {
+    const int mixedCount = scratch.mixedCount;
+    for (int n = 0; n < mixedCount; ++n) {
         const int x = scratch.mixedChunks[n];
         // Blends on the top bit of each word: set where the pixel is no wall.
         const __m256 plain = _mm256_loadu_ps(reinterpret_cast<const float*>(scratch.words + x));
@@ -248,9 +238,7 @@ RAYCAST_AVX2 inline void NoiseRow(const ColourConstants& k, const CellRowScratch
             StoreAt(states + x, _mm256_castps_si256(
                                     _mm256_blendv_ps(_mm256_castsi256_ps(third), _mm256_castsi256_ps(state), plain)));
         }
-        copyPlain(plainPerStep);
     }
-    copyPlain(scratch.plainCount);
 }
 
 RAYCAST_AVX2 void NoiseCellRowAvx2(const std::int32_t* cells, const BandLayout& layout, const CellRowTarget& target,
@@ -261,19 +249,16 @@ RAYCAST_AVX2 void NoiseCellRowAvx2(const std::int32_t* cells, const BandLayout& 
         CellRowWords(cells, wallMarker, layout, scratch.words);
         SortChunks(chunks, scratch);
     }
-    const int wallCount = scratch.fullCount + scratch.mixedCount;
-    const int plainPerStep = wallCount == 0 ? 0 : (scratch.plainCount + wallCount - 1) / wallCount;
-
     const ColourConstants k;
     for (int first = 0; first < target.rows; first += rowGroup) {
         const int groupRows = target.rows - first < rowGroup ? target.rows - first : rowGroup;
         for (int r = 0; r < groupRows; ++r) {
             std::uint32_t* const row = target.Row(first + r);
-            const RowJumps jump(groupDrawJumps.row[r]);
+            const RowJumps jump{groupDrawJumps.row[r]};
             if (r + 1 < groupRows) {
-                NoiseRow<false>(k, scratch, jump, plainPerStep, states, row);
+                NoiseRow<false>(k, scratch, jump, states, row);
             } else {
-                NoiseRow<true>(k, scratch, jump, plainPerStep, states, row);
+                NoiseRow<true>(k, scratch, jump, states, row);
             }
         }
     }
