@@ -132,9 +132,14 @@ void Surface::Fill(const D3DRECT& area, D3DCOLOR colour)
     const LONG x1 = std::max<LONG>(area.x1, 0), y1 = std::max<LONG>(area.y1, 0);
     const LONG x2 = std::min<LONG>(area.x2, static_cast<LONG>(width_));
     const LONG y2 = std::min<LONG>(area.y2, static_cast<LONG>(height_));
-    for (LONG y = y1; y < y2; ++y) {
-        std::uint32_t* row = Row(static_cast<UINT>(y));
-        std::fill(row + x1, row + std::max(x1, x2), colour);
+    if (x2 <= x1 || y2 <= y1) return;
+    // Clear runs every frame: fill one row, then copy it, which the C library does with
+    // the widest moves the processor has.
+    std::uint32_t* first = Row(static_cast<UINT>(y1)) + x1;
+    std::fill(first, first + (x2 - x1), colour);
+    const std::size_t rowBytes = static_cast<std::size_t>(x2 - x1) * sizeof(std::uint32_t);
+    for (LONG y = y1 + 1; y < y2; ++y) {
+        std::memcpy(Row(static_cast<UINT>(y)) + x1, first, rowBytes);
     }
 }
 
