@@ -1,6 +1,6 @@
 // Nothing is allocated per frame: the whole program runs under the headless driver, and
-// every operator new between two chosen frames after the warm-up is counted. This binary
-// replaces the global allocation functions for that reason, and for nothing else.
+// every operator new between two chosen frames after the warm-up is counted by the
+// counting allocator (tests/support) that this binary links.
 
 #include <gtest/gtest.h>
 
@@ -13,55 +13,7 @@
 #include "platform/portable/headless/headless.h"
 #include "tests/hardening/program_script.h"
 #include "tests/program/program_harness.h"
-
-namespace {
-
-long allocations = 0;
-
-void* Allocate(std::size_t size)
-{
-    ++allocations;
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    ++allocations;
-    const std::size_t align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    if (void* block = std::aligned_alloc(align, rounded == 0 ? align : rounded)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+#include "tests/support/counting_allocator.h"
 
 namespace {
 
@@ -75,9 +27,9 @@ long countAtEnd = -1;
 void CountBetweenFrames(long frame)
 {
     if (frame == warmUpFrames) {
-        countAtStart = allocations;
+        countAtStart = counting_allocator::Allocations();
     } else if (frame == warmUpFrames + countedFrames) {
-        countAtEnd = allocations;
+        countAtEnd = counting_allocator::Allocations();
         headless::Play(headless::Close(hardening::renderTitle));
     }
 }

@@ -1,6 +1,6 @@
 // CastFrame and DrawToBackBuffer allocate nothing: every fast path, both screen sizes and
-// every colouring, over a hundred frames of a moving view. This binary replaces the
-// global allocation functions to count them, and for nothing else.
+// every colouring, over a hundred frames of a moving view. The binary links the
+// counting allocator (tests/support), and nothing else needs it.
 
 #include <gtest/gtest.h>
 
@@ -14,67 +14,7 @@
 #include "core/fast_path.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
-
-namespace {
-
-long allocations = 0;
-
-void* Allocate(std::size_t size)
-{
-    ++allocations;
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-// Over-aligned blocks come from malloc too (not every C library has aligned_alloc): the
-// block is padded, and the address malloc gave is kept just below the aligned one.
-void* AllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    ++allocations;
-    const std::size_t align = static_cast<std::size_t>(alignment);
-    void* raw = std::malloc(size + align + sizeof(void*));
-    if (raw == nullptr) {
-        throw std::bad_alloc();
-    }
-    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
-    void** aligned = reinterpret_cast<void**>((first + align - 1) / align * align);
-    aligned[-1] = raw;
-    return aligned;
-}
-
-void FreeAligned(void* block)
-{
-    if (block != nullptr) {
-        std::free(static_cast<void**>(block)[-1]);
-    }
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return AllocateAligned(size, alignment); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, std::align_val_t) noexcept { FreeAligned(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { FreeAligned(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { FreeAligned(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { FreeAligned(block); }
+#include "tests/support/counting_allocator.h"
 
 namespace {
 
@@ -103,7 +43,7 @@ long AllocationsOverFrames(Raycaster& world, MemorySurface& surface, const Case&
                            bool allocateOnce)
 {
     RandomGenerator random;
-    const long before = allocations;
+    const long before = counting_allocator::Allocations();
     for (int frame = 0; frame < frames; ++frame) {
         world.Move(frame % 7 == 3 ? Raycaster::moveForward : Raycaster::turnRight);
         world.CastFrame();
@@ -114,7 +54,7 @@ long AllocationsOverFrames(Raycaster& world, MemorySurface& surface, const Case&
             delete[] kept;
         }
     }
-    return allocations - before;
+    return counting_allocator::Allocations() - before;
 }
 
 std::vector<FastPath> AvailablePaths()
