@@ -20,7 +20,9 @@ const char* const renderUsage =
     "  --cells     writes the 128x72 cell frame as 72 lines of digits 0, 1, 2\n"
     "  --out       writes the pixels: binary PPM for a name ending in .ppm, PNG otherwise\n"
     "  --program   runs the whole program headless: the settings window is clicked, the\n"
-    "              keys arrive as key presses, then the render window is closed\n";
+    "              keys arrive as key presses, then the render window is closed\n"
+    "Files are written all or none: a run that fails leaves them as they were. A device or\n"
+    "FIFO is written in place, and a link is followed.\n";
 
 namespace {
 
