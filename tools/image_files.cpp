@@ -1,14 +1,9 @@
 #include "tools/image_files.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -22,38 +17,6 @@ bool EndsWithPpm(const std::string& name)
     std::transform(tail.begin(), tail.end(), tail.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     return tail == ".ppm";
-}
-
-// Creates a new file next to `path` (never an existing one) and writes the bytes to it.
-bool WriteTemporary(const std::string& path, const FileBytes& bytes, std::string& temporary, std::string& error)
-{
-    std::vector<char> pattern(path.begin(), path.end());
-    const char suffix[] = ".partial-XXXXXX";
-    pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    temporary = pattern.data();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote <= 0) {
-            error = "cannot write " + path + ": " + std::strerror(errno);
-            close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    // mkstemp makes the file private; an output file gets the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd, 0666 & ~mask) != 0 || close(fd) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -108,39 +71,4 @@ FileBytes EncodeCells(const CellFrame& cells)
         bytes.push_back('\n');
     }
     return bytes;
-}
-
-std::string WriteAllOrNothing(const std::vector<std::pair<std::string, FileBytes>>& files)
-{
-    std::vector<std::string> temporaries;
-    std::string error;
-    for (const auto& [path, bytes] : files) {
-        std::string temporary;
-        const bool written = WriteTemporary(path, bytes, temporary, error);
-        if (!temporary.empty()) {
-            temporaries.push_back(temporary);
-        }
-        if (!written) {
-            break;
-        }
-    }
-    if (error.empty()) {
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (std::rename(temporaries[i].c_str(), files[i].first.c_str()) != 0) {
-                error = "cannot write " + files[i].first + ": " + std::strerror(errno);
-                // Take back what was already put in place, so that nothing is left half done.
-                for (std::size_t done = 0; done < i; ++done) {
-                    std::remove(files[done].first.c_str());
-                }
-                break;
-            }
-            temporaries[i].clear();
-        }
-    }
-    for (const std::string& temporary : temporaries) {
-        if (!temporary.empty()) {
-            std::remove(temporary.c_str());
-        }
-    }
-    return error;
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/world_types.h"
@@ -17,8 +16,3 @@ std::string EncodeImage(const std::string& name, const std::uint32_t* pixels, in
 
 // The cell frame as 72 lines of 128 digits, row 0 first.
 FileBytes EncodeCells(const CellFrame& cells);
-
-// Writes every file or none: each goes to a fresh temporary file beside its final name and
-// is renamed into place only when all of them were written. Returns an empty string on
-// success or a one-line description naming the file that could not be written.
-std::string WriteAllOrNothing(const std::vector<std::pair<std::string, FileBytes>>& files);

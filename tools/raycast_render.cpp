@@ -1,6 +1,9 @@
 // raycast-render: renders the demo's view to files, without any window.
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,6 +12,7 @@
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
 #include "tools/image_files.h"
+#include "tools/output_files.h"
 #include "tools/program_run.h"
 #include "tools/render_options.h"
 
@@ -18,16 +22,30 @@ constexpr int exitBadUsage = 2;
 
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "raycast-render: %s\n", message.c_str());
+    // Whatever the message echoes (arguments, an error box's text), it stays one line and
+    // sends nothing a terminal would act on.
+    std::fprintf(stderr, "raycast-render: %s\n", ShownInOneLine(message).c_str());
     return exitBadUsage;
 }
 
-std::string WriteOutputs(const RenderOptions& options, const CellFrame& cells,
+// Whether everything written to stdout reached it, up to and including its close.
+bool FinishStandardOutput(int& error)
+{
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    error = errno;
+    if (std::fclose(stdout) != 0 && !failed) {
+        error = errno;
+        return false;
+    }
+    return !failed;
+}
+
+std::string WriteOutputs(const RenderOptions& options, OutputFiles& outputs, const CellFrame& cells,
                          const std::uint32_t* pixels, int pitchWords)
 {
-    std::vector<std::pair<std::string, FileBytes>> files;
+    std::vector<FileBytes> contents;
     if (!options.cellsPath.empty()) {
-        files.emplace_back(options.cellsPath, EncodeCells(cells));
+        contents.push_back(EncodeCells(cells));
     }
     if (!options.outPath.empty()) {
         FileBytes image;
@@ -35,13 +53,31 @@ std::string WriteOutputs(const RenderOptions& options, const CellFrame& cells,
         if (!error.empty()) {
             return error;
         }
-        files.emplace_back(options.outPath, std::move(image));
+        contents.push_back(std::move(image));
     }
-    return WriteAllOrNothing(files);
+    return outputs.Write(contents);
+}
+
+// Every output is checked before anything is rendered, so a name that cannot be written
+// fails the run at once, and before any file is touched.
+std::string CheckOutputs(const RenderOptions& options, OutputFiles& outputs)
+{
+    for (const std::string* name : {&options.cellsPath, &options.outPath}) {
+        if (!name->empty()) {
+            std::string error = outputs.Add(*name);
+            if (!error.empty()) {
+                return error;
+            }
+        }
+    }
+    if (!options.cellsPath.empty() && !options.outPath.empty() && outputs.SameFile(0, 1)) {
+        return "--cells and --out name the same file";
+    }
+    return {};
 }
 
 // The core alone: a world of its own from a fresh sequence, posed and moved directly.
-std::string RenderWithCore(const RenderOptions& options)
+std::string RenderWithCore(const RenderOptions& options, OutputFiles& outputs)
 {
     RandomGenerator random;
     auto raycaster = std::make_unique<Raycaster>(random);
@@ -66,34 +102,46 @@ std::string RenderWithCore(const RenderOptions& options)
         raycaster->CastFrame();
         raycaster->DrawToBackBuffer(surface, options.width, options.height, random);
     }
-    return WriteOutputs(options, raycaster->frame, surface.storage.data(), options.width);
+    return WriteOutputs(options, outputs, raycaster->frame, surface.storage.data(), options.width);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // A reader that goes away is a failed write, reported like any other.
+    std::signal(SIGPIPE, SIG_IGN);
+
     const ParseResult parsed = ParseRenderOptions(argc, argv);
     if (parsed.options.help) {
         std::fputs(renderUsage, stdout);
+        int error = 0;
+        if (!FinishStandardOutput(error)) {
+            return Fail(std::string("cannot write the usage: ") + std::strerror(error));
+        }
         return 0;
     }
     if (!parsed.error.empty()) {
         return Fail(parsed.error);
     }
 
-    std::string error;
-    if (parsed.options.program) {
+    OutputFiles outputs;
+    std::string error = CheckOutputs(parsed.options, outputs);
+    if (error.empty() && parsed.options.program) {
         ProgramFrame frame;
         error = RunProgramHeadless(parsed.options, frame);
         if (error.empty()) {
-            error = WriteOutputs(parsed.options, frame.cells, frame.pixels.data(), frame.pitchWords);
+            error = WriteOutputs(parsed.options, outputs, frame.cells, frame.pixels.data(), frame.pitchWords);
         }
-    } else {
-        error = RenderWithCore(parsed.options);
+    } else if (error.empty()) {
+        error = RenderWithCore(parsed.options, outputs);
     }
     if (!error.empty()) {
         return Fail(error);
+    }
+    int stdoutError = 0;
+    if (!FinishStandardOutput(stdoutError)) {
+        return Fail(std::string("cannot write to standard output: ") + std::strerror(stdoutError));
     }
     return 0;
 }

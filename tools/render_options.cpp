@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 const char* const renderUsage =
@@ -19,7 +20,9 @@ const char* const renderUsage =
     "  --cells     writes the 128x72 cell frame as 72 lines of digits 0, 1, 2\n"
     "  --out       writes the pixels: binary PPM for a name ending in .ppm, PNG otherwise\n"
     "  --program   runs the whole program headless: the settings window is clicked, the\n"
-    "              keys arrive as key presses, then the render window is closed\n";
+    "              keys arrive as key presses, then the render window is closed\n"
+    "Files are written all or none: a run that fails leaves them as they were. A device or\n"
+    "FIFO is written in place, and a link is followed.\n";
 
 namespace {
 
@@ -140,10 +143,12 @@ ParseResult ParseRenderOptions(int argc, const char* const* argv)
                                std::to_string(maxFrames);
                 return result;
             }
-        } else if (option == "--cells") {
-            options.cellsPath = value;
         } else {
-            options.outPath = value;
+            if (value.empty()) {
+                result.error = "option " + option + " needs a file name, not an empty one";
+                return result;
+            }
+            (option == "--cells" ? options.cellsPath : options.outPath) = value;
         }
     }
 
@@ -155,9 +160,58 @@ ParseResult ParseRenderOptions(int argc, const char* const* argv)
         result.error = "nothing to write: give --out FILE and/or --cells FILE";
         return result;
     }
-    if (!options.cellsPath.empty() && options.cellsPath == options.outPath) {
-        result.error = "--cells and --out name the same file";
-        return result;
-    }
     return result;
+}
+
+std::string ShownInOneLine(std::string_view text)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string shown;
+    const auto escapeByte = [&shown](unsigned char byte) {
+        shown += "\\x";
+        shown += hex[byte >> 4];
+        shown += hex[byte & 15];
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            switch (byte) {
+            case '\n': shown += "\\n"; break;
+            case '\r': shown += "\\r"; break;
+            case '\t': shown += "\\t"; break;
+            case '\\': shown += "\\\\"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7f) {
+                    escapeByte(byte);
+                } else {
+                    shown += static_cast<char>(byte);
+                }
+                break;
+            }
+            ++at;
+            continue;
+        }
+        // UTF-8 passes as it is, so that names in any script read as they are; what is not
+        // UTF-8, and the C1 controls a terminal would act on, are shown as bytes.
+        const std::size_t length = byte >= 0xf8 ? 0 : byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 0;
+        char32_t point = length == 4 ? byte & 0x07u : length == 3 ? byte & 0x0fu : byte & 0x1fu;
+        bool valid = length != 0 && at + length <= text.size();
+        for (std::size_t next = 1; valid && next < length; ++next) {
+            const auto continuation = static_cast<unsigned char>(text[at + next]);
+            valid = (continuation & 0xc0) == 0x80;
+            point = point << 6 | (continuation & 0x3fu);
+        }
+        static const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && point >= smallest[length] && point <= 0x10ffff && !(point >= 0xd800 && point <= 0xdfff) &&
+                !(point >= 0x80 && point <= 0x9f);
+        if (!valid) {
+            escapeByte(byte);
+            ++at;
+            continue;
+        }
+        shown.append(text.substr(at, length));
+        at += length;
+    }
+    return shown;
 }

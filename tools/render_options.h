@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // What raycast-render was asked to do.
 struct RenderOptions {
@@ -31,3 +32,7 @@ struct ParseResult {
 ParseResult ParseRenderOptions(int argc, const char* const* argv);
 
 extern const char* const renderUsage;
+
+// `text` as one line a terminal only shows: control characters, bytes that are not UTF-8
+// and backslashes are written as C escapes (\n, \t, \x1b, \\).
+std::string ShownInOneLine(std::string_view text);

@@ -65,7 +65,8 @@ void WriteWholeFile(const std::string& path, const std::string& contents)
     file << contents;
 }
 
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments)
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const RunSettings& settings)
 {
     // The streams go to files of their own, so a chatty child can never block on a pipe.
     ScratchDirectory streams;
@@ -75,8 +76,17 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (settings.closeStandardOutput) {
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    } else if (!settings.standardOutput.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, settings.standardOutput.c_str(), O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!settings.workingDirectory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, settings.workingDirectory.c_str());
+    }
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));

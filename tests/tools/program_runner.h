@@ -13,9 +13,17 @@ struct ProgramResult {
     std::string err;
 };
 
+// Where a child runs and where its stdout goes.
+struct RunSettings {
+    std::string workingDirectory;  // empty: the caller's
+    std::string standardOutput;    // a file to open for stdout instead of capturing it
+    bool closeStandardOutput = false;
+};
+
 // Runs `program` with `arguments` (argv[1] onwards), waits for it and captures both output
-// streams.
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+// streams (stdout only when the settings do not send it elsewhere).
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const RunSettings& settings = {});
 
 // A fresh directory under the system's temporary directory, removed with everything in it
 // when the object goes.

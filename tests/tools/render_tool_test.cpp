@@ -1,11 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -20,9 +30,9 @@ namespace {
 
 const std::string renderTool = RAYCAST_RENDER_PATH;
 
-ProgramResult Render(const std::vector<std::string>& arguments)
+ProgramResult Render(const std::vector<std::string>& arguments, const RunSettings& settings = {})
 {
-    return RunProgram(renderTool, arguments);
+    return RunProgram(renderTool, arguments, settings);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -154,6 +164,193 @@ std::vector<std::string> ViewArguments(const View& view)
     arguments.insert(arguments.end(), {"--frames", std::to_string(view.frames)});
     return arguments;
 }
+
+RunSettings RunIn(const std::string& directory)
+{
+    RunSettings settings;
+    settings.workingDirectory = directory;
+    return settings;
+}
+
+RunSettings StandardOutputTo(const std::string& path)
+{
+    RunSettings settings;
+    settings.standardOutput = path;
+    return settings;
+}
+
+RunSettings StandardOutputClosed()
+{
+    RunSettings settings;
+    settings.closeStandardOutput = true;
+    return settings;
+}
+
+// "{dir}" in an argument stands for a test's directory.
+std::vector<std::string> InDirectory(const std::vector<std::string>& arguments, const std::string& directory)
+{
+    std::vector<std::string> expanded;
+    for (std::string argument : arguments) {
+        const std::size_t at = argument.find("{dir}");
+        if (at != std::string::npos) {
+            argument.replace(at, 5, directory);
+        }
+        expanded.push_back(argument);
+    }
+    return expanded;
+}
+
+std::string CommandLine(const std::vector<std::string>& arguments)
+{
+    std::string shown = "raycast-render";
+    for (const std::string& argument : arguments) {
+        shown += " '" + argument + "'";
+    }
+    return shown;
+}
+
+// What a name is on disk, as far as replacing or writing it would show.
+struct NodeState {
+    bool present = false;
+    mode_t mode = 0;  // type and permissions
+    ino_t inode = 0;
+    dev_t special = 0;
+    std::string linkTarget;
+    std::string contents;  // of a regular file
+
+    bool operator==(const NodeState&) const = default;
+};
+
+NodeState StateOf(const std::string& path)
+{
+    NodeState state;
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0) {
+        return state;
+    }
+    state.present = true;
+    state.mode = status.st_mode;
+    state.inode = status.st_ino;
+    state.special = S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? status.st_rdev : 0;
+    if (S_ISLNK(status.st_mode)) {
+        std::vector<char> target(4096);
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        state.linkTarget.assign(target.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
+    } else if (S_ISREG(status.st_mode)) {
+        state.contents = ReadWholeFile(path);
+    }
+    return state;
+}
+
+void PrintTo(const NodeState& state, std::ostream* out)
+{
+    if (!state.present) {
+        *out << "(nothing)";
+        return;
+    }
+    *out << "mode " << std::oct << state.mode << std::dec << ", inode " << state.inode;
+    if (state.special != 0) {
+        *out << ", device " << major(state.special) << "," << minor(state.special);
+    }
+    if (!state.linkTarget.empty()) {
+        *out << ", link to " << state.linkTarget;
+    }
+    if (S_ISREG(state.mode)) {
+        *out << ", " << state.contents.size() << " bytes";
+    }
+}
+
+// Every entry of a directory with its state, plus the system's own devices that a case
+// may reach through a link.
+std::map<std::string, NodeState> Snapshot(const ScratchDirectory& directory)
+{
+    std::map<std::string, NodeState> states;
+    for (const std::string& name : directory.Entries()) {
+        states[name] = StateOf(directory.File(name));
+    }
+    for (const char* device : {"/dev/null", "/dev/full"}) {
+        states[device] = StateOf(device);
+    }
+    return states;
+}
+
+// Fixtures: each makes one kind of name at `path` and says whether this machine allows it.
+using MakeNode = std::function<bool(const std::string& path)>;
+
+MakeNode LinkTo(const std::string& target)
+{
+    return [target](const std::string& path) { return symlink(target.c_str(), path.c_str()) == 0; };
+}
+
+bool MakeFifo(const std::string& path)
+{
+    return mkfifo(path.c_str(), 0600) == 0;
+}
+
+bool MakeSocket(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return bound;
+}
+
+// A device node of our own (only root may make one, and only where devices may be opened),
+// so that a tool that replaced it would do no harm to the system's.
+MakeNode DeviceNode(mode_t type, unsigned int high, unsigned int low)
+{
+    return [=](const std::string& path) {
+        if (mknod(path.c_str(), type | 0666, makedev(high, low)) != 0) {
+            return false;
+        }
+        if (S_ISCHR(type)) {
+            const int fd = open(path.c_str(), O_WRONLY);
+            if (fd < 0) {
+                return false;
+            }
+            close(fd);
+        }
+        return true;
+    };
+}
+
+// Holds a FIFO open at both ends, so that a writer never waits and what it wrote can be
+// read afterwards.
+class FifoTap {
+public:
+    explicit FifoTap(const std::string& path) : fd(open(path.c_str(), O_RDWR | O_NONBLOCK)) {}
+    ~FifoTap()
+    {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    FifoTap(const FifoTap&) = delete;
+    FifoTap& operator=(const FifoTap&) = delete;
+
+    std::string Drain()
+    {
+        std::string got;
+        char buffer[4096];
+        ssize_t length = 0;
+        while (fd >= 0 && (length = read(fd, buffer, sizeof buffer)) > 0) {
+            got.append(buffer, static_cast<std::size_t>(length));
+        }
+        return got;
+    }
+
+private:
+    int fd;
+};
+
 
 // ---------------------------------------------------------------------------------------
 // Outputs
@@ -313,13 +510,233 @@ TEST(RenderTool, CellsAndImageInOneRun)
     EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"c.txt", "v.ppm"}));
 }
 
+// Every name under a directory, relative to it, sorted; links are not followed.
+std::vector<std::string> AllEntries(const ScratchDirectory& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory.Path())) {
+        names.push_back(entry.path().lexically_relative(directory.Path()).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(RenderTool, ExistingOutputIsReplaced)
 {
-    ScratchDirectory directory;
-    WriteWholeFile(directory.File("c.txt"), "old contents");
-    ASSERT_EQ(Render({"--cells", directory.File("c.txt")}).exitCode, 0);
-    EXPECT_EQ(ReadWholeFile(directory.File("c.txt")), CellsText(RenderInProcess({}).cells));
-    EXPECT_EQ(directory.Entries(), std::vector<std::string>{"c.txt"});
+    // The new contents go where the name leads, and the name stays what it was: a link stays
+    // a link, a file keeps its permissions, and nothing else is left behind.
+    struct Case {
+        const char* what;
+        std::function<void(const ScratchDirectory&)> make;
+        std::string name;     // given to --cells
+        std::string written;  // the file that must hold the cells afterwards
+        std::vector<std::string> entries;
+        mode_t permissions;
+    };
+    const auto file = [](const char* name, mode_t permissions) {
+        return [=](const ScratchDirectory& directory) {
+            std::filesystem::create_directory(directory.Path() / "sub");
+            WriteWholeFile(directory.File(name), "old contents");
+            chmod(directory.File(name).c_str(), permissions);
+        };
+    };
+    const auto linked = [](const char* name, std::string target, auto then) {
+        return [=](const ScratchDirectory& directory) {
+            then(directory);
+            std::filesystem::create_directory(directory.Path() / "sub");
+            symlink(InDirectory({target}, directory.Path().string())[0].c_str(), directory.File(name).c_str());
+        };
+    };
+    const auto nothing = [](const ScratchDirectory&) {};
+    const mode_t mask = umask(0);
+    umask(mask);
+    const Case cases[] = {
+        {"a file", file("c.txt", 0644), "c.txt", "c.txt", {"c.txt", "sub"}, 0644},
+        {"a private file", file("c.txt", 0600), "c.txt", "c.txt", {"c.txt", "sub"}, 0600},
+        {"a link to a file", linked("link", "sub/c.txt", file("sub/c.txt", 0640)), "link", "sub/c.txt",
+         {"link", "sub", "sub/c.txt"}, 0640},
+        {"a chain of links", linked("second", "{dir}/link", linked("link", "sub/c.txt", file("sub/c.txt", 0644))),
+         "second", "sub/c.txt", {"link", "second", "sub", "sub/c.txt"}, 0644},
+        {"a link to nothing yet", linked("link", "sub/new.txt", nothing), "link", "sub/new.txt",
+         {"link", "sub", "sub/new.txt"}, static_cast<mode_t>(0666 & ~mask)},
+    };
+    const std::string cells = CellsText(RenderInProcess({}).cells);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory directory;
+        c.make(directory);
+        std::map<std::string, NodeState> links;
+        for (const std::string& name : AllEntries(directory)) {
+            if (std::filesystem::is_symlink(directory.Path() / name)) {
+                links[name] = StateOf(directory.File(name));
+            }
+        }
+        const ProgramResult result = Render({"--cells", directory.File(c.name)});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(ReadWholeFile(directory.File(c.written)), cells);
+        EXPECT_EQ(StateOf(directory.File(c.written)).mode & 07777, c.permissions);
+        for (const auto& [name, state] : links) {
+            EXPECT_EQ(StateOf(directory.File(name)), state) << name << " is no longer the same link";
+        }
+        EXPECT_EQ(AllEntries(directory), c.entries);
+    }
+}
+
+TEST(RenderTool, NonRegularOutputsAreNeverReplaced)
+{
+    // Each case makes one name, "{dir}/target", and asks for an output there. A device or a
+    // FIFO is written in place, as a shell redirection writes it; anything else is refused.
+    // Either way every name stays what it was, the system's devices included, and nothing is
+    // left behind. Device nodes are made in the test's directory, where the system lets us.
+    struct Case {
+        const char* what;
+        MakeNode make;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string named;  // for a refusal: text the message must hold besides the name
+        bool fifoGetsCells = false;
+    };
+    const std::vector<std::string> cellsThere = {"--cells", "{dir}/target"};
+    const std::vector<std::string> imageThere = {"--size", "320x240", "--out", "{dir}/target"};
+    const Case cases[] = {
+        {"a link to /dev/null, cells", LinkTo("/dev/null"), cellsThere, 0, ""},
+        {"a link to /dev/null, image", LinkTo("/dev/null"), imageThere, 0, ""},
+        {"a link to /dev/full, cells", LinkTo("/dev/full"), cellsThere, 2, "No space left on device"},
+        {"a link to /dev/full, image", LinkTo("/dev/full"), imageThere, 2, "No space left on device"},
+        {"a FIFO", MakeFifo, cellsThere, 0, "", true},
+        {"a link to a FIFO",
+         [](const std::string& path) { return MakeFifo(path + "-fifo") && symlink("target-fifo", path.c_str()) == 0; },
+         cellsThere, 0, "", true},
+        {"a socket", MakeSocket, cellsThere, 2, "not a regular file"},
+        {"a null device of our own", DeviceNode(S_IFCHR, 1, 3), cellsThere, 0, ""},
+        {"a full device of our own", DeviceNode(S_IFCHR, 1, 7), imageThere, 2, "No space left on device"},
+        {"a block device of our own", DeviceNode(S_IFBLK, 7, 255), cellsThere, 2, "not a regular file"},
+        {"a directory", [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }, imageThere, 2,
+         "Is a directory"},
+    };
+    const std::string cells = CellsText(RenderInProcess({}).cells);
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory directory;
+        const std::string target = directory.File("target");
+        if (!c.make(target)) {
+            std::cout << "[ NOTE     ] not made on this machine: " << c.what << "\n";
+            continue;
+        }
+        ++made;
+        std::unique_ptr<FifoTap> tap;
+        for (const std::string& name : directory.Entries()) {
+            if (S_ISFIFO(StateOf(directory.File(name)).mode)) {
+                tap = std::make_unique<FifoTap>(directory.File(name));
+            }
+        }
+        const auto before = Snapshot(directory);
+        const std::vector<std::string> arguments = InDirectory(c.arguments, directory.Path().string());
+        SCOPED_TRACE(CommandLine(arguments));
+
+        const ProgramResult result = Render(arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(result.err, "");
+        } else {
+            EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+            EXPECT_NE(result.err.find(target), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+        }
+        EXPECT_EQ(Snapshot(directory), before);
+        if (c.fifoGetsCells) {
+            ASSERT_TRUE(tap != nullptr);
+            EXPECT_TRUE(tap->Drain() == cells) << "the FIFO did not get the cells";
+        }
+    }
+    EXPECT_GE(made, 6) << "too few kinds of name could be made to tell anything";
+}
+
+TEST(RenderTool, OneFileNamedTwiceIsRefused)
+{
+    // However the two names are spelt, one file is never both the cells and the image. The
+    // tool runs in the test's directory; each case makes what its names need.
+    struct Case {
+        const char* what;
+        std::function<void(const ScratchDirectory&)> make;
+        std::string cells;
+        std::string out;
+    };
+    const auto earlier = [](const ScratchDirectory& directory) { WriteWholeFile(directory.File("a"), "earlier"); };
+    const auto sub = [](const ScratchDirectory& directory) { std::filesystem::create_directory(directory.Path() / "sub"); };
+    const auto nothing = [](const ScratchDirectory&) {};
+    const Case cases[] = {
+        {"one name twice", nothing, "a", "a"},
+        {"a ./ spelling", nothing, "a", "./a"},
+        {"an absolute spelling", nothing, "a", "{dir}/a"},
+        {"a doubled slash", nothing, "{dir}//a", "a"},
+        {"through ..", sub, "sub/../a", "a"},
+        {"a linked directory",
+         [&sub](const ScratchDirectory& directory) {
+             sub(directory);
+             symlink("sub", directory.File("linked").c_str());
+         },
+         "sub/a", "linked/a"},
+        {"an existing file, ./ spelling", earlier, "./a", "a"},
+        {"an existing file, absolute spelling", earlier, "a", "{dir}/a"},
+        {"a link to the file",
+         [&earlier](const ScratchDirectory& directory) {
+             earlier(directory);
+             symlink("a", directory.File("link").c_str());
+         },
+         "link", "a"},
+        {"a hard link",
+         [&earlier](const ScratchDirectory& directory) {
+             earlier(directory);
+             link(directory.File("a").c_str(), directory.File("hard").c_str());
+         },
+         "a", "hard"},
+        {"a link to nothing yet and its target",
+         [](const ScratchDirectory& directory) { symlink("a", directory.File("link").c_str()); }, "a", "link"},
+        {"a FIFO and a link to it",
+         [](const ScratchDirectory& directory) {
+             MakeFifo(directory.File("a"));
+             symlink("a", directory.File("link").c_str());
+         },
+         "link", "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory directory;
+        c.make(directory);
+        const auto before = Snapshot(directory);
+        const std::vector<std::string> arguments =
+            InDirectory({"--cells", c.cells, "--out", c.out}, directory.Path().string());
+        SCOPED_TRACE(CommandLine(arguments));
+        const ProgramResult result = Render(arguments, RunIn(directory.Path().string()));
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err, "raycast-render: --cells and --out name the same file\n");
+        EXPECT_EQ(Snapshot(directory), before);
+    }
+}
+
+TEST(RenderTool, LongValidNamesAreWritten)
+{
+    // Up to the longest name a directory can hold, whatever the tool writes on the way.
+    const long longest = pathconf(ScratchDirectory().Path().c_str(), _PC_NAME_MAX);
+    ASSERT_GE(longest, 255);
+    for (const std::size_t length : {241, 250, 254, 255}) {
+        for (const char* option : {"--cells", "--out"}) {
+            SCOPED_TRACE(std::string(option) + ", a name of " + std::to_string(length));
+            ScratchDirectory directory;
+            const std::string name = std::string(length - 4, 'n') + ".ppm";
+            const ProgramResult result = Render({"--size", "320x240", option, directory.File(name)});
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_EQ(directory.Entries(), std::vector<std::string>{name});
+            if (std::string(option) == "--cells") {
+                EXPECT_EQ(ReadWholeFile(directory.File(name)), CellsText(RenderInProcess({.width = 320, .height = 240}).cells));
+            } else {
+                EXPECT_EQ(ParsePpm(ReadWholeFile(directory.File(name))).problem, "");
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -335,6 +752,28 @@ TEST(RenderTool, HelpPrintsTheUsage)
         EXPECT_EQ(result.out.rfind("usage: raycast-render", 0), 0u) << result.out;
         for (const char* option : {"--size", "--colours", "--pose", "--keys", "--frames", "--cells", "--out"}) {
             EXPECT_NE(result.out.find(option), std::string::npos) << option;
+        }
+    }
+}
+
+TEST(RenderTool, UsageThatCannotBeWrittenFails)
+{
+    // A usage that did not arrive is a failure, said in one line on stderr.
+    struct Case {
+        const char* what;
+        RunSettings settings;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"a full disk", StandardOutputTo("/dev/full"), "No space left on device"},
+        {"no stdout at all", StandardOutputClosed(), "Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        for (const char* help : {"--help", "-h"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + help);
+            const ProgramResult result = Render({help}, c.settings);
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_EQ(result.err, "raycast-render: cannot write the usage: " + c.named + "\n");
         }
     }
 }
@@ -391,25 +830,39 @@ TEST(RenderTool, BadArgumentsFailCleanly)
         {{"--cells", "/nonexistent/dir/c.txt", "--out", "{dir}/view.png"}, "/nonexistent/dir/c.txt"},
         {{"--cells", "{dir}/same", "--out", "{dir}/same"}, "same"},
         {{"--size", "320x240"}, "--out"},
+        {{"--out", "{dir}/" + std::string(252, 'n') + ".png"}, "File name too long"},
+        {with({"--cells", ""}), "--cells"},
+        {{"--cells", "{dir}/c.txt", "--out", ""}, "--out"},
+        // What the arguments hold is shown, never acted on: control characters and bytes
+        // that are not UTF-8 are escaped, and so is a backslash, so it cannot pass for one.
+        {with({"--colours", "red\nx"}), "'red\\nx'"},
+        {with({"--colours", "\x1b[31mred"}), "'\\x1b[31mred'"},
+        {with({"--size", "640x480\r"}), "'640x480\\r'"},
+        {with({"--pose", "1,2,\t3"}), "'1,2,\\t3'"},
+        {with({"--keys", "U\x7f"}), "'\\x7f'"},
+        {with({"--frames", "1\x07"}), "'1\\x07'"},
+        {with({"--colours", "\x9b" "31m"}), "'\\x9b31m'"},
+        {with({"--colours", "\xc2\x9b" "31m"}), "'\\xc2\\x9b31m'"},
+        {with({"--colours", "a\\nb"}), "'a\\\\nb'"},
+        {with({"--colours", "r\xc3\xb6" "d"}), "'r\xc3\xb6" "d'"},
+        {{"--out", "/nonexistent/\n/x.png"}, "/nonexistent/\\n/x.png"},
     };
     for (const Case& c : cases) {
         ScratchDirectory directory;
-        std::vector<std::string> arguments;
-        std::string shown;
-        for (std::string argument : c.arguments) {
-            const std::size_t at = argument.find("{dir}");
-            if (at != std::string::npos) {
-                argument.replace(at, 5, directory.Path().string());
-            }
-            shown += " '" + argument + "'";
-            arguments.push_back(argument);
-        }
-        SCOPED_TRACE("raycast-render" + shown);
+        const std::vector<std::string> arguments = InDirectory(c.arguments, directory.Path().string());
+        SCOPED_TRACE(CommandLine(arguments));
         const ProgramResult result = Render(arguments);
         EXPECT_EQ(result.exitCode, 2) << result.err;
         EXPECT_EQ(result.out, "");
         ASSERT_FALSE(result.err.empty());
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+        // Printable ASCII only, but for the one UTF-8 letter a case uses on purpose.
+        std::string plain = result.err.substr(0, result.err.size() - 1);
+        for (std::size_t at; (at = plain.find("\xc3\xb6")) != std::string::npos;) {
+            plain.replace(at, 2, "o");
+        }
+        EXPECT_EQ(std::find_if(plain.begin(), plain.end(), [](char ch) { return ch < 0x20 || ch > 0x7e; }), plain.end())
+            << "a character a terminal could act on: " << result.err;
         EXPECT_NE(result.err.find(c.named), std::string::npos) << "does not name " << c.named << ": " << result.err;
         EXPECT_EQ(directory.Entries(), std::vector<std::string>{}) << "files left behind";
     }
@@ -417,20 +870,52 @@ TEST(RenderTool, BadArgumentsFailCleanly)
 
 TEST(RenderTool, FailedRunLeavesExistingFilesAlone)
 {
-    // The cells could be written, the image could not: the earlier cells file stays as it
-    // was and no temporary file is left next to it.
-    ScratchDirectory directory;
-    WriteWholeFile(directory.File("cells.txt"), "earlier cells");
-    WriteWholeFile(directory.File("view.png"), "earlier image");
-    const ProgramResult result =
-        Render({"--cells", directory.File("cells.txt"), "--out", "/nonexistent/dir/x.png"});
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(ReadWholeFile(directory.File("cells.txt")), "earlier cells");
-    EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"cells.txt", "view.png"}));
-
-    const ProgramResult badPose = Render({"--pose", "nan,1,2", "--out", directory.File("view.png")});
-    EXPECT_EQ(badPose.exitCode, 2);
-    EXPECT_EQ(ReadWholeFile(directory.File("view.png")), "earlier image");
+    // Earlier cells and image files are in the directory; each run fails for one reason.
+    // Every file it was asked to write is left as it was, nothing else appears, and nothing
+    // the run could reach through a link changes.
+    struct Case {
+        const char* what;
+        MakeNode make;  // makes "{dir}/other"
+        std::vector<std::string> arguments;
+        std::string named;
+    };
+    const auto nothing = [](const std::string&) { return true; };
+    const auto directoryThere = [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; };
+    const Case cases[] = {
+        {"the image's directory does not exist", nothing,
+         {"--cells", "{dir}/cells.txt", "--out", "/nonexistent/dir/x.png"}, "/nonexistent/dir/x.png"},
+        {"the image names a directory", directoryThere, {"--cells", "{dir}/cells.txt", "--out", "{dir}/other"},
+         "Is a directory"},
+        {"the cells name a directory", directoryThere, {"--cells", "{dir}/other", "--out", "{dir}/view.png"},
+         "Is a directory"},
+        {"the image names a socket", MakeSocket, {"--cells", "{dir}/cells.txt", "--out", "{dir}/other"},
+         "not a regular file"},
+        {"the image goes under a file", nothing, {"--cells", "{dir}/cells.txt", "--out", "{dir}/view.png/x.png"},
+         "Not a directory"},
+        {"the cells go to a full device", LinkTo("/dev/full"), {"--cells", "{dir}/other", "--out", "{dir}/view.png"},
+         "No space left on device"},
+        {"the image goes to a full device", LinkTo("/dev/full"), {"--cells", "{dir}/cells.txt", "--out", "{dir}/other"},
+         "No space left on device"},
+        {"the same file twice", nothing, {"--cells", "{dir}/cells.txt", "--out", "{dir}/./cells.txt"}, "same file"},
+        {"a bad pose", nothing, {"--pose", "nan,1,2", "--cells", "{dir}/cells.txt", "--out", "{dir}/view.png"},
+         "nan,1,2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory directory;
+        WriteWholeFile(directory.File("cells.txt"), "earlier cells");
+        WriteWholeFile(directory.File("view.png"), "earlier image");
+        ASSERT_TRUE(c.make(directory.File("other")));
+        const auto before = Snapshot(directory);
+        const std::vector<std::string> arguments = InDirectory(c.arguments, directory.Path().string());
+        SCOPED_TRACE(CommandLine(arguments));
+        const ProgramResult result = Render(arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+        EXPECT_EQ(ReadWholeFile(directory.File("cells.txt")), "earlier cells");
+        EXPECT_EQ(ReadWholeFile(directory.File("view.png")), "earlier image");
+        EXPECT_EQ(Snapshot(directory), before);
+    }
 }
 
 TEST(RenderTool, OutputNamingADirectoryFailsCleanly)
