@@ -9,6 +9,7 @@
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
 #include "tools/image_files.h"
+#include "tools/map_picture.h"
 #include "tools/program_run.h"
 #include "tools/render_options.h"
 
@@ -23,9 +24,19 @@ int Fail(const std::string& message)
 }
 
 std::string WriteOutputs(const RenderOptions& options, const CellFrame& cells,
-                         const std::uint32_t* pixels, int pitchWords)
+                         const std::uint32_t* pixels, int pitchWords, const MapView* map)
 {
     std::vector<std::pair<std::string, FileBytes>> files;
+    if (map != nullptr) {
+        const Picture picture = DrawMapPicture(*map, options.mapScale);
+        FileBytes image;
+        std::string error = EncodeImage(options.mapPath, picture.pixels.data(), picture.width, picture.height,
+                                        picture.width, image);
+        if (!error.empty()) {
+            return error;
+        }
+        files.emplace_back(options.mapPath, std::move(image));
+    }
     if (!options.cellsPath.empty()) {
         files.emplace_back(options.cellsPath, EncodeCells(cells));
     }
@@ -62,11 +73,19 @@ std::string RenderWithCore(const RenderOptions& options)
     }
 
     MemorySurface surface(options.width, options.height, options.width * 4, 0xFF000000u);
+    const bool wantsMap = !options.mapPath.empty();
+    auto map = std::make_unique<MapView>();
     for (long frame = 0; frame < options.frames; ++frame) {
-        raycaster->CastFrame();
+        // The map shows the rays of the frame that is written, as its cast recorded them.
+        if (wantsMap && frame == options.frames - 1) {
+            CastAndRecord(*raycaster, *map);
+        } else {
+            raycaster->CastFrame();
+        }
         raycaster->DrawToBackBuffer(surface, options.width, options.height, random);
     }
-    return WriteOutputs(options, raycaster->frame, surface.storage.data(), options.width);
+    return WriteOutputs(options, raycaster->frame, surface.storage.data(), options.width,
+                        wantsMap ? map.get() : nullptr);
 }
 
 }  // namespace
@@ -87,7 +106,8 @@ int main(int argc, char** argv)
         ProgramFrame frame;
         error = RunProgramHeadless(parsed.options, frame);
         if (error.empty()) {
-            error = WriteOutputs(parsed.options, frame.cells, frame.pixels.data(), frame.pitchWords);
+            error = WriteOutputs(parsed.options, frame.cells, frame.pixels.data(), frame.pitchWords,
+                                 frame.map.get());
         }
     } else {
         error = RenderWithCore(parsed.options);
