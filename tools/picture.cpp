@@ -81,8 +81,10 @@ void Picture::Line(double x0, double y0, double x1, double y1, std::uint32_t col
             y = sy + (ey - sy) * t;
         }
         // Far-away ends cut by the clip can land a little off the image through rounding.
-        if (x >= 0.0 && y >= 0.0 && x < width && y < height) {
-            Set(static_cast<long long>(x), static_cast<long long>(y), colour);
+        // The image's right and bottom edges belong to its last pixels, so that a line
+        // cut there still ends in the pixel it leaves by.
+        if (x >= 0.0 && y >= 0.0 && x <= width && y <= height) {
+            Set(std::min(static_cast<long long>(x), width - 1LL), std::min(static_cast<long long>(y), height - 1LL), colour);
         }
     }
 }

@@ -32,7 +32,7 @@ struct Picture {
 
     // A one-pixel line between two points given in pixel units (pixel (i, j) covers
     // [i, i + 1) by [j, j + 1)). The last pixel drawn is the one holding the end point,
-    // exactly. With `dash` > 0 only every other run of `dash` pixels is drawn.
+    // exactly; a line that leaves the image ends in the pixel it leaves by. With `dash` > 0 only every other run of `dash` pixels is drawn.
     void Line(double x0, double y0, double x1, double y1, std::uint32_t colour, int dash = 0);
 
     int width;
