@@ -86,5 +86,15 @@ std::string RunProgramHeadless(const RenderOptions& options, ProgramFrame& frame
     frame.cells = raycaster.frame;
     frame.pixels = presented->pixels;
     frame.pitchWords = presented->width;
+    if (!options.mapPath.empty()) {
+        // The program cast its last frame with CastFrame, which keeps no record of its
+        // rays: the plain cast of the same world records them, and must give the same cells.
+        auto world = std::make_unique<Raycaster>(raycaster);
+        frame.map = std::make_unique<MapView>();
+        CastAndRecord(*world, *frame.map);
+        if (world->frame != raycaster.frame) {
+            return "the recorded cast of the program's last view differs from its frame";
+        }
+    }
     return {};
 }

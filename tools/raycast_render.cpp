@@ -12,6 +12,7 @@
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
 #include "tools/image_files.h"
+#include "tools/map_picture.h"
 #include "tools/output_files.h"
 #include "tools/program_run.h"
 #include "tools/render_options.h"
@@ -40,8 +41,9 @@ bool FinishStandardOutput(int& error)
     return !failed;
 }
 
+// The contents go in the order CheckOutputs added the files: cells, pixels, map.
 std::string WriteOutputs(const RenderOptions& options, OutputFiles& outputs, const CellFrame& cells,
-                         const std::uint32_t* pixels, int pitchWords)
+                         const std::uint32_t* pixels, int pitchWords, const MapView* map)
 {
     std::vector<FileBytes> contents;
     if (!options.cellsPath.empty()) {
@@ -55,6 +57,16 @@ std::string WriteOutputs(const RenderOptions& options, OutputFiles& outputs, con
         }
         contents.push_back(std::move(image));
     }
+    if (map != nullptr) {
+        const Picture picture = DrawMapPicture(*map, options.mapScale);
+        FileBytes image;
+        std::string error = EncodeImage(options.mapPath, picture.pixels.data(), picture.width, picture.height,
+                                        picture.width, image);
+        if (!error.empty()) {
+            return error;
+        }
+        contents.push_back(std::move(image));
+    }
     return outputs.Write(contents);
 }
 
@@ -62,16 +74,26 @@ std::string WriteOutputs(const RenderOptions& options, OutputFiles& outputs, con
 // fails the run at once, and before any file is touched.
 std::string CheckOutputs(const RenderOptions& options, OutputFiles& outputs)
 {
-    for (const std::string* name : {&options.cellsPath, &options.outPath}) {
-        if (!name->empty()) {
-            std::string error = outputs.Add(*name);
-            if (!error.empty()) {
-                return error;
+    struct Named {
+        const std::string* name;
+        const char* option;
+    };
+    std::vector<Named> added;
+    for (const Named output : {Named{&options.cellsPath, "--cells"}, Named{&options.outPath, "--out"},
+                               Named{&options.mapPath, "--map"}}) {
+        if (output.name->empty()) {
+            continue;
+        }
+        std::string error = outputs.Add(*output.name);
+        if (!error.empty()) {
+            return error;
+        }
+        for (std::size_t earlier = 0; earlier < added.size(); ++earlier) {
+            if (outputs.SameFile(earlier, added.size())) {
+                return std::string(added[earlier].option) + " and " + output.option + " name the same file";
             }
         }
-    }
-    if (!options.cellsPath.empty() && !options.outPath.empty() && outputs.SameFile(0, 1)) {
-        return "--cells and --out name the same file";
+        added.push_back(output);
     }
     return {};
 }
@@ -98,11 +120,19 @@ std::string RenderWithCore(const RenderOptions& options, OutputFiles& outputs)
     }
 
     MemorySurface surface(options.width, options.height, options.width * 4, 0xFF000000u);
+    const bool wantsMap = !options.mapPath.empty();
+    auto map = std::make_unique<MapView>();
     for (long frame = 0; frame < options.frames; ++frame) {
-        raycaster->CastFrame();
+        // The map shows the rays of the frame that is written, as its cast recorded them.
+        if (wantsMap && frame == options.frames - 1) {
+            CastAndRecord(*raycaster, *map);
+        } else {
+            raycaster->CastFrame();
+        }
         raycaster->DrawToBackBuffer(surface, options.width, options.height, random);
     }
-    return WriteOutputs(options, outputs, raycaster->frame, surface.storage.data(), options.width);
+    return WriteOutputs(options, outputs, raycaster->frame, surface.storage.data(), options.width,
+                        wantsMap ? map.get() : nullptr);
 }
 
 }  // namespace
@@ -131,7 +161,8 @@ int main(int argc, char** argv)
         ProgramFrame frame;
         error = RunProgramHeadless(parsed.options, frame);
         if (error.empty()) {
-            error = WriteOutputs(parsed.options, outputs, frame.cells, frame.pixels.data(), frame.pitchWords);
+            error = WriteOutputs(parsed.options, outputs, frame.cells, frame.pixels.data(), frame.pitchWords,
+                                 frame.map.get());
         }
     } else if (error.empty()) {
         error = RenderWithCore(parsed.options, outputs);

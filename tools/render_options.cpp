@@ -8,7 +8,7 @@
 const char* const renderUsage =
     "usage: raycast-render [--size 640x480|320x240] [--colours noise|red|green|blue]\n"
     "                      [--pose X,Y,HEADING] [--keys SEQ] [--frames N]\n"
-    "                      [--cells FILE] [--out FILE] [--program]\n"
+    "                      [--cells FILE] [--out FILE] [--map FILE [--map-scale S]] [--program]\n"
     "\n"
     "Renders the demo's view without a window. The world starts as the program starts it:\n"
     "viewer at (128, 128), heading 0.\n"
@@ -19,6 +19,10 @@ const char* const renderUsage =
     "  --frames    frames cast and drawn in a row (default 1); the files hold the last\n"
     "  --cells     writes the 128x72 cell frame as 72 lines of digits 0, 1, 2\n"
     "  --out       writes the pixels: binary PPM for a name ending in .ppm, PNG otherwise\n"
+    "  --map       writes the map from above as PNG (PPM for .ppm): solid cells, the viewer,\n"
+    "              the field of view (dashed) and each column's ray to the point it hit,\n"
+    "              blue for a line y = 64k, orange for x = 64k, magenta for an edge column\n"
+    "  --map-scale pixels per map cell, 1 to 64 (default 32)\n"
     "  --program   runs the whole program headless: the settings window is clicked, the\n"
     "              keys arrive as key presses, then the render window is closed\n"
     "Files are written all or none: a run that fails leaves them as they were. A device or\n"
@@ -81,7 +85,7 @@ ParseResult ParseRenderOptions(int argc, const char* const* argv)
         }
         const bool takesValue = option == "--size" || option == "--colours" || option == "--pose" ||
                                 option == "--keys" || option == "--frames" || option == "--cells" ||
-                                option == "--out";
+                                option == "--out" || option == "--map" || option == "--map-scale";
         if (!takesValue) {
             result.error = "unknown option '" + option + "' (see --help)";
             return result;
@@ -143,12 +147,20 @@ ParseResult ParseRenderOptions(int argc, const char* const* argv)
                                std::to_string(maxFrames);
                 return result;
             }
+        } else if (option == "--map-scale") {
+            long scale = 0;
+            if (!ParseCount(value, scale) || scale < 1 || scale > 64) {
+                result.error = "malformed map scale '" + value + "': expected a whole number from 1 to 64";
+                return result;
+            }
+            options.mapScale = static_cast<int>(scale);
+            options.hasMapScale = true;
         } else {
             if (value.empty()) {
                 result.error = "option " + option + " needs a file name, not an empty one";
                 return result;
             }
-            (option == "--cells" ? options.cellsPath : options.outPath) = value;
+            (option == "--cells" ? options.cellsPath : option == "--map" ? options.mapPath : options.outPath) = value;
         }
     }
 
@@ -156,8 +168,12 @@ ParseResult ParseRenderOptions(int argc, const char* const* argv)
         result.error = "--pose cannot be used with --program: the program has no way to set the viewer's pose";
         return result;
     }
-    if (options.cellsPath.empty() && options.outPath.empty()) {
-        result.error = "nothing to write: give --out FILE and/or --cells FILE";
+    if (options.cellsPath.empty() && options.outPath.empty() && options.mapPath.empty()) {
+        result.error = "nothing to write: give --out FILE, --cells FILE and/or --map FILE";
+        return result;
+    }
+    if (options.hasMapScale && options.mapPath.empty()) {
+        result.error = "--map-scale needs --map FILE";
         return result;
     }
     return result;

@@ -20,6 +20,9 @@ struct RenderOptions {
     long frames = 1;
     std::string cellsPath;
     std::string outPath;
+    std::string mapPath;
+    int mapScale = 32;  // pixels per map cell
+    bool hasMapScale = false;
     bool program = false;
     bool help = false;
 };
