@@ -15,15 +15,17 @@
 
 namespace portable {
 
-DisplayDriver& GetDisplayDriver()
+DisplayDriver& GetDisplayDriver() { return sdl::Driver(); }
+
+namespace sdl {
+
+SdlDriver& Driver()
 {
     // Never destroyed: the program releases its Direct3D objects from an exit-time handler
     // that may run after ordinary static objects are gone.
-    static sdl::SdlDriver* const driver = new sdl::SdlDriver;
+    static SdlDriver* const driver = new SdlDriver;
     return *driver;
 }
-
-namespace sdl {
 
 namespace {
 
@@ -62,6 +64,27 @@ int ButtonIndex(Uint8 sdlButton)
 
 constexpr int kWheelNotch = 120;
 
+bool IsSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// The video drivers of the desktops this session names. Left to itself SDL would go on to
+// its offscreen and dummy drivers when no desktop answers, and the program would then wait
+// for input that nobody can give; an empty list means there is no display to try.
+std::string DesktopVideoDrivers()
+{
+    std::string drivers;
+    if (IsSet("DISPLAY")) {
+        drivers = "x11";
+    }
+    if (IsSet("WAYLAND_DISPLAY")) {
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    }
+    return drivers;
+}
+
 }  // namespace
 
 SdlDriver::NativeWindow::NativeWindow(HWND layerWindow, SDL_Window* sdlWindow, SDL_Renderer* sdlRenderer)
@@ -99,8 +122,28 @@ bool SdlDriver::StartVideo()
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // The click that activates a window also reaches it, as on the platform.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A video driver the person chose with SDL_VIDEODRIVER is theirs to have, offscreen
+    // and dummy included.
+    std::string tried;
+    if (IsSet("SDL_VIDEODRIVER")) {
+        tried = std::string("SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER");
+    } else {
+        const std::string drivers = DesktopVideoDrivers();
+        if (drivers.empty()) {
+            std::fprintf(stderr, "%s: no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can be shown\n",
+                         program_invocation_short_name);
+            return false;
+        }
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            if (IsSet(variable)) {
+                tried += std::string(tried.empty() ? "" : ", ") + variable + "=" + std::getenv(variable);
+            }
+        }
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "%s: no display can be opened: %s\n", program_invocation_short_name, SDL_GetError());
+        std::fprintf(stderr, "%s: no display can be opened (%s): %s\n", program_invocation_short_name, tried.c_str(),
+                     SDL_GetError());
         return false;
     }
     // Keys arrive as key events only; characters are made by TranslateMessage.

@@ -35,6 +35,10 @@ public:
     void DebugOutput(const char* text) override;
     POINT CursorPosition() override;
 
+    // Opens the display the first time it is called and answers the same afterwards. On
+    // failure the reason is on stderr, in one line.
+    bool StartVideo();
+
 private:
     struct NativeWindow {
         NativeWindow(HWND layerWindow, SDL_Window* sdlWindow, SDL_Renderer* sdlRenderer);
@@ -52,7 +56,6 @@ private:
         std::unique_ptr<TextCache> texts;
     };
 
-    bool StartVideo();
     NativeWindow* Find(HWND window);
     NativeWindow& Require(HWND window, const char* hook);
     NativeWindow* FindById(Uint32 id);
@@ -75,5 +78,8 @@ private:
     bool debuggerAttached = false;
     Uint64 debuggerCheckedAt = 0;
 };
+
+// The one driver of the process, the object GetDisplayDriver() returns.
+SdlDriver& Driver();
 
 }  // namespace portable::sdl
