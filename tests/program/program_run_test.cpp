@@ -207,6 +207,28 @@ TEST(ProgramRun, FailedLockStillClearsAndPresentsBlackFrames)
     });
 }
 
+TEST(ProgramRun, FailedUnlockCostsNoLaterFrame)
+{
+    InFreshProcess([] {
+        // A back buffer left locked would make the loop spin without ever presenting
+        // again, so the frames below would never come.
+        ::alarm(20);
+        headless::FailCall("UnlockRect", 1);
+        ChooseItem(resolutionField, 0);
+        ChooseItem(colourField, 1);
+        ClickSettings(goButton);
+        PlayFramesThenClose(3);
+        EXPECT_EQ(RunWinMain(), 0);
+        ::alarm(0);
+
+        EXPECT_EQ(headless::PresentCount(), 3);
+        const headless::Frame* frame = headless::LastFrame(renderTitle);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->pixels == CoreSolidFrame(320, 240, 0xFFFF0000u, ""));
+        EXPECT_TRUE(RecordedBoxes().empty());
+    });
+}
+
 TEST(ProgramRun, InputIsReleasedOnceWhenTheLoopEndsAndGraphicsOnlyAtExit)
 {
     InFreshProcess([] {
