@@ -367,6 +367,30 @@ TEST(ProgramRun, ExitTimeReleaseFreesFontThenBackBufferDeviceAndDirect3D)
     EXPECT_EQ(released, expected) << testing::PrintToString(lines);
 }
 
+TEST(ProgramRun, RenderHostReleasesItsGraphicsAsItIsDestroyed)
+{
+    // The exit-time release is the host's own destructor, so it runs while the host is
+    // whole: a host going out of existence releases what it holds, in the order of the
+    // exit-time release, and nothing before.
+    InFreshProcess([] {
+        auto host = std::make_unique<RenderHost>();
+        ASSERT_TRUE(host->CreateRenderWindow(renderTitle, false, 0, 0, 320, 240, DefWindowProcA,
+                                             LoadIconA(nullptr, IDI_APPLICATION)));
+        ASSERT_TRUE(host->InitDevice(false, 32));
+        host->input.ReleaseInput();  // as the end of the frame loop does
+        const std::vector<std::string> beforeDestruction = ReleasedObjects();
+        EXPECT_EQ(CountEvents("IDirect3DDevice9", portable::ObjectEvent::Release), 0);
+
+        host.reset();
+        std::vector<std::string> released = ReleasedObjects();
+        released.erase(released.begin(), released.begin() + static_cast<std::ptrdiff_t>(beforeDestruction.size()));
+        const std::vector<std::string> expected = {"ID3DXFont", "IDirect3DSurface9", "IDirect3DDevice9",
+                                                   "IDirect3D9"};
+        EXPECT_EQ(released, expected);
+        EXPECT_EQ(CountEvents("IDirect3D9", portable::ObjectEvent::Destroyed), 1);
+    });
+}
+
 TEST(ProgramRun, TwoRunsShowTheSameMap)
 {
     // Each run is a fresh process with the never-reseeded sequence.
