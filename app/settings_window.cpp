@@ -17,6 +17,9 @@ HWND colourList;
 HWND goButton;
 HWND cancelButton;
 
+// Failed reads of the queue in a row after which the settings loop stops waiting.
+constexpr int failedReadsBeforeGivingUp = 3;
+
 // An Error raised while the window's controls are made. It is carried out of
 // CreateWindowExA rather than thrown through it: the window procedure runs inside the
 // system's code there, which a C++ exception must not cross on 32-bit Windows.
@@ -124,9 +127,27 @@ int ShowSettings()
     ShowWindow(settingsWindow, SW_SHOW);
     UpdateWindow(settingsWindow);
 
-    // GetMessageA returns -1 on an error; only a positive result carries a message.
+    // GetMessageA returns -1 when it could not read the queue: that is no message to
+    // handle and not the end of the window either, so the loop reads again. A queue that
+    // keeps failing will never bring the user's choice: the window is closed and the demo
+    // cancelled, so that no render window can open while the settings window is there.
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    int failedReads = 0;
+    for (;;) {
+        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        if (got == 0) {
+            break;
+        }
+        if (got == -1) {
+            if (++failedReads < failedReadsBeforeGivingUp) {
+                continue;
+            }
+            // Fails harmlessly when the window is gone already.
+            runDemo = 0;
+            DestroyWindow(settingsWindow);
+            break;
+        }
+        failedReads = 0;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

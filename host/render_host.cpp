@@ -1,18 +1,8 @@
 #include "host/render_host.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "app/error_reporting.h"
-
-namespace {
-
-void ReleaseRenderHostAtExit()
-{
-    renderHost.ReleaseGraphics();
-}
-
-}  // namespace
 
 RenderHost::RenderHost()
     : running(0),
@@ -25,7 +15,11 @@ RenderHost::RenderHost()
       writer(graphics),
       input{}
 {
-    std::atexit(ReleaseRenderHostAtExit);
+}
+
+RenderHost::~RenderHost()
+{
+    ReleaseGraphics();
 }
 
 bool RenderHost::CreateRenderWindow(const char* className, bool fullscreen, int x, int y, int windowWidth,

@@ -15,8 +15,13 @@ using FrameFunction = void (*)();
 // in static storage; its Direct3D objects are released after the program entry returns.
 class RenderHost {
 public:
-    // Clears every handle and registers the exit-time release.
+    // Clears every handle.
     RenderHost();
+    // The exit-time release. The runtime registers a static object's destructor the moment
+    // its construction completes, so static initialisation registers it for the one host
+    // before it builds the world, and runs it after the program entry returns; as the
+    // destructor's body it runs while every member is still there.
+    ~RenderHost();
     RenderHost(const RenderHost&) = delete;
     RenderHost& operator=(const RenderHost&) = delete;
 

@@ -1,7 +1,7 @@
 #include "host/singletons.h"
 
 // Both live here so that their order is fixed: the render host is cleared (and its
-// exit-time release registered) before the world is built and draws the map from the
-// process-wide sequence.
+// exit-time release, its destructor, registered) before the world is built and draws the
+// map from the process-wide sequence.
 RenderHost renderHost;
 Raycaster raycaster;

@@ -26,6 +26,28 @@ void KeepVisible(Window& w, int item)
     if (item >= w.combo.topItem + shown) w.combo.topItem = item - shown + 1;
 }
 
+// Every index the box holds stays inside its list when items come or go, also while the
+// list is open: cancelling it restores the selection it opened with, which must still name
+// an item (or none), and the open list must never start past the last item.
+void FitIndices(Window& w)
+{
+    ComboState& combo = w.combo;
+    const int count = ItemCount(w);
+    const int lastTop = std::max(0, count - VisibleItems(w));
+    combo.topItem = std::clamp(combo.topItem, 0, lastTop);
+    combo.highlight = std::min(combo.highlight, count - 1);
+}
+
+// An index into the list after the item at index was removed: -1 if it named that item.
+int AfterRemoval(int held, int index)
+{
+    if (held == index) return -1;
+    return held > index ? held - 1 : held;
+}
+
+// An index into the list after an item was inserted at index (-1 stays -1).
+int AfterInsertion(int held, int index) { return held >= index ? held + 1 : held; }
+
 void Changed(Window& w)
 {
     if (Window* top = TopLevelOf(&w); top != nullptr && top->nativeCreated) Driver().WindowChanged(top->handle);
@@ -126,7 +148,12 @@ LRESULT InsertItem(Window& w, int index, LPARAM text)
     if (index < -1 || index > ItemCount(w)) return CB_ERR;
     if (index == -1) index = ItemCount(w);
     items.insert(items.begin() + index, s != nullptr ? s : "");
-    if (w.combo.selection >= index) ++w.combo.selection;
+    ComboState& combo = w.combo;
+    combo.selection = AfterInsertion(combo.selection, index);
+    combo.selectionWhenOpened = AfterInsertion(combo.selectionWhenOpened, index);
+    combo.highlight = AfterInsertion(combo.highlight, index);
+    combo.pressedItem = AfterInsertion(combo.pressedItem, index);
+    FitIndices(w);
     Changed(w);
     return index;
 }
@@ -156,12 +183,12 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
     case CB_DELETESTRING: {
         if (index < 0 || index >= ItemCount(*w)) return CB_ERR;
         combo.items.erase(combo.items.begin() + index);
-        if (combo.selection == index) {
-            combo.selection = -1;
-        } else if (combo.selection > index) {
-            --combo.selection;
-        }
-        combo.highlight = std::min(combo.highlight, ItemCount(*w) - 1);
+        combo.selection = AfterRemoval(combo.selection, index);
+        combo.selectionWhenOpened = AfterRemoval(combo.selectionWhenOpened, index);
+        combo.pressedItem = AfterRemoval(combo.pressedItem, index);
+        // The open list keeps a highlight on the item that took the deleted one's place.
+        if (combo.highlight > index) --combo.highlight;
+        FitIndices(*w);
         Changed(*w);
         return ItemCount(*w);
     }
@@ -196,7 +223,9 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
     case CB_RESETCONTENT:
         combo.items.clear();
         combo.selection = -1;
+        combo.selectionWhenOpened = -1;
         combo.highlight = -1;
+        combo.pressedItem = -1;
         combo.topItem = 0;
         Changed(*w);
         return CB_OKAY;

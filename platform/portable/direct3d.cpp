@@ -121,10 +121,12 @@ HRESULT STDMETHODCALLTYPE Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const R
 
 HRESULT STDMETHODCALLTYPE Surface::UnlockRect()
 {
-    if (ShouldFail("UnlockRect")) return D3DERR_INVALIDCALL;
-    if (!locked_) return D3DERR_INVALIDCALL;
+    // An unlock that reports failure still ends the access: a surface left locked for good
+    // would fail every later lock, clear and present, which no real device does.
+    const bool wasLocked = locked_;
     locked_ = false;
-    return D3D_OK;
+    if (ShouldFail("UnlockRect")) return D3DERR_INVALIDCALL;
+    return wasLocked ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 void Surface::Fill(const D3DRECT& area, D3DCOLOR colour)

@@ -120,7 +120,12 @@ public:
 
     HRESULT STDMETHODCALLTYPE Acquire() override
     {
-        if (Fails("Acquire")) return DIERR_OTHERAPPHASPRIO;
+        if (Fails("Acquire")) {
+            // Another application has the device now, so this one no longer holds it.
+            acquired_ = false;
+            lost_ = false;
+            return DIERR_OTHERAPPHASPRIO;
+        }
         if (format_ == nullptr) return DIERR_INVALIDPARAM;
         if (acquired_) return DI_NOEFFECT;
         if ((level_ & DISCL_FOREGROUND) && !WindowInForeground()) return DIERR_OTHERAPPHASPRIO;
@@ -136,18 +141,21 @@ public:
 
     HRESULT STDMETHODCALLTYPE Unacquire() override
     {
-        if (Fails("Unacquire")) return DIERR_GENERIC;
-        lost_ = false;
-        if (!acquired_) return DI_NOEFFECT;
+        // Giving a device up always succeeds on the real system; a reported failure still
+        // leaves it unacquired.
+        const bool wasAcquired = acquired_;
         acquired_ = false;
-        return DI_OK;
+        lost_ = false;
+        if (Fails("Unacquire")) return DIERR_GENERIC;
+        return wasAcquired ? DI_OK : DI_NOEFFECT;
     }
 
     HRESULT STDMETHODCALLTYPE GetDeviceState(DWORD cbData, LPVOID lpvData) override
     {
         if (Fails("GetDeviceState")) {
             // As when the device is taken away: the next Acquire brings it back.
-            if (acquired_) acquired_ = false;
+            acquired_ = false;
+            lost_ = false;
             return DIERR_INPUTLOST;
         }
         if (lpvData == nullptr) return DIERR_INVALIDPARAM;
@@ -208,7 +216,12 @@ public:
 
     HRESULT STDMETHODCALLTYPE Poll() override
     {
-        if (Fails("Poll")) return DIERR_INPUTLOST;
+        if (Fails("Poll")) {
+            // A lost device is no longer acquired, as after a failed state read.
+            acquired_ = false;
+            lost_ = false;
+            return DIERR_INPUTLOST;
+        }
         if (!acquired_) return lost_ ? DIERR_INPUTLOST : DIERR_NOTACQUIRED;
         return DI_NOEFFECT;  // keyboards and mice need no polling
     }

@@ -228,6 +228,8 @@ public:
             const ComboState& combo = w.combo;
             view.items = combo.items;
             view.selection = combo.selection;
+            if (combo.selection >= static_cast<int>(combo.items.size()))
+                Fatal("a combo box's selection lies past the end of its list");
             if (combo.selection >= 0) view.text = combo.items[static_cast<std::size_t>(combo.selection)];
             view.dropped = combo.dropped;
             view.highlight = combo.highlight;

@@ -10,6 +10,11 @@ namespace portable {
 
 namespace {
 
+// Windows refuses a post once a thread's queue holds this many posted messages (the
+// default USERPostMessageLimit); without a limit a runaway poster grows the process
+// without bound. The quit message is a flag beside the queue and is never refused.
+constexpr std::size_t kPostedMessageLimit = 10000;
+
 DWORD MessageTime()
 {
     using namespace std::chrono;
@@ -149,7 +154,9 @@ LRESULT WINAPI DispatchMessageA(CONST MSG* lpMsg)
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (hWnd != nullptr && Lookup(hWnd) == nullptr) return FALSE;
-    TheState().posted.push_back(MakeMessage(hWnd, Msg, wParam, lParam));
+    std::deque<MSG>& posted = TheState().posted;
+    if (posted.size() >= kPostedMessageLimit) return FALSE;  // ERROR_NOT_ENOUGH_QUOTA
+    posted.push_back(MakeMessage(hWnd, Msg, wParam, lParam));
     return TRUE;
 }
 

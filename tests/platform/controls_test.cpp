@@ -223,3 +223,92 @@ TEST_F(Controls, ComboBoxMessages)
     EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
     EXPECT_TRUE(g_commands.empty());  // the program's own changes notify nobody
 }
+
+TEST_F(Controls, CancelledListKeepsItsSelectionInsideTheList)
+{
+    struct Case {
+        const char* what;
+        void (*edit)(HWND combo);  // done by the program while the list is open
+        LRESULT selection;         // after the list is cancelled
+        const char* text;          // of the selected item, shown in the closed box
+    };
+    static const Case cases[] = {
+        {"nothing changes", [](HWND) {}, 2, "Green"},
+        {"the item the list moved to is deleted", [](HWND c) { SendMessageA(c, CB_DELETESTRING, 3, 0); }, 2,
+         "Green"},
+        {"an item before the one it opened with is deleted", [](HWND c) { SendMessageA(c, CB_DELETESTRING, 0, 0); }, 1,
+         "Green"},
+        {"the item it opened with is deleted", [](HWND c) { SendMessageA(c, CB_DELETESTRING, 2, 0); }, CB_ERR, ""},
+        {"the last two items are deleted",
+         [](HWND c) {
+             SendMessageA(c, CB_DELETESTRING, 3, 0);
+             SendMessageA(c, CB_DELETESTRING, 2, 0);
+         },
+         CB_ERR, ""},
+        {"the list is emptied", [](HWND c) { SendMessageA(c, CB_RESETCONTENT, 0, 0); }, CB_ERR, ""},
+        {"the list is emptied and filled again",
+         [](HWND c) {
+             SendMessageA(c, CB_RESETCONTENT, 0, 0);
+             SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Red"));
+         },
+         CB_ERR, ""},
+        {"an item is inserted before it",
+         [](HWND c) { SendMessageA(c, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("Black")); }, 3, "Green"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+        for (const char* item : {"Zorble Colors", "Red", "Green", "Blue"})
+            SendMessageA(combo, CB_ADDSTRING, 255, reinterpret_cast<LPARAM>(item));
+        SendMessageA(combo, CB_SETCURSEL, 2, 0);
+        SetFocus(settings);
+        // Opened on "Green", moved to "Blue" by the keyboard.
+        headless::Play(Join({ClickAt(FieldCentre()), headless::KeyPress(VK_DOWN)}));
+        Pump();
+        ASSERT_EQ(Selection(), 3);
+        c.edit(combo);
+        headless::Play(headless::KeyPress(VK_ESCAPE));
+        Pump();
+        ASSERT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+        const LRESULT selection = Selection();
+        EXPECT_EQ(selection, c.selection);
+        EXPECT_LT(selection, SendMessageA(combo, CB_GETCOUNT, 0, 0));
+        portable::ControlView view;
+        ASSERT_TRUE(portable::Host().GetControl(settings, 0, view));
+        EXPECT_EQ(view.text, c.text);
+    }
+}
+
+TEST_F(Controls, OpenListShrunkFromBelowStillShowsItems)
+{
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    const char* const names[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
+    for (const char* name : names) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    const int shown = controls::ComboVisibleItems(kComboHeight, 12);
+    ASSERT_LT(shown, 12);
+    SetFocus(settings);
+    headless::Play(ClickAt(FieldCentre()));
+    for (int i = 0; i < 11; ++i) headless::Play(headless::KeyPress(VK_DOWN));
+    Pump();
+    portable::ControlView view;
+    ASSERT_TRUE(portable::Host().GetControl(settings, 0, view));
+    ASSERT_TRUE(view.dropped);
+    ASSERT_EQ(view.topItem, 12 - shown);  // scrolled to the end
+
+    // Items go from the end while the list shows it; every row still shows an item.
+    for (int count = 11; count >= 1; --count) {
+        SCOPED_TRACE(count);
+        ASSERT_EQ(SendMessageA(combo, CB_DELETESTRING, static_cast<WPARAM>(count), 0), count);
+        ASSERT_TRUE(portable::Host().GetControl(settings, 0, view));
+        EXPECT_EQ(view.items.size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(view.visibleItems, std::min(shown, count));
+        EXPECT_GE(view.topItem, 0);
+        EXPECT_LE(view.topItem + view.visibleItems, count);
+        EXPECT_LT(view.highlight, count);
+        EXPECT_LT(view.selection, count);
+    }
+    headless::Play(headless::KeyPress(VK_ESCAPE));
+    Pump();
+    EXPECT_EQ(Selection(), 0);
+}

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
 #include <unistd.h>
 
 #include "tests/platform/platform_test_support.h"
@@ -280,7 +281,9 @@ TEST_F(Headless, FaultsFailTheNamedCallAsThePlatformWould)
          }},
         {"Poll.mouse",
          [](HWND, IDirect3D9*, IDirect3DDevice9*, IDirect3DSurface9*, IDirectInput8*, IDirectInputDevice8* m) {
-             return FAILED(m->Poll());
+             m->Acquire();
+             // A lost device, like a failed read: it must be acquired again.
+             return m->Poll() == DIERR_INPUTLOST && m->Poll() == DIERR_NOTACQUIRED;
          }},
     };
     for (const Case& c : cases) {
@@ -295,6 +298,110 @@ TEST_F(Headless, FaultsFailTheNamedCallAsThePlatformWould)
     surface->Release();
     device->Release();
     direct3D->Release();
+}
+
+namespace {
+
+// A device with its back buffer and a foreground mouse in a shown window.
+struct Rig {
+    HWND window = nullptr;
+    IDirect3D9* direct3D = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DSurface9* surface = nullptr;
+    IDirectInput8* input = nullptr;
+    IDirectInputDevice8* mouse = nullptr;
+};
+
+HRESULT LockWhole(Rig& r)
+{
+    D3DLOCKED_RECT locked;
+    return r.surface->LockRect(&locked, nullptr, 0);
+}
+
+HRESULT ReadMouse(Rig& r)
+{
+    DIMOUSESTATE state;
+    return r.mouse->GetDeviceState(sizeof state, &state);
+}
+
+// The surface can be locked, unlocked, cleared and presented again.
+bool SurfaceIsFree(Rig& r)
+{
+    return LockWhole(r) == D3D_OK && r.surface->UnlockRect() == D3D_OK &&
+           r.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0) == D3D_OK &&
+           r.device->Present(nullptr, nullptr, nullptr, nullptr) == D3D_OK;
+}
+
+// The mouse is not acquired: it cannot be read, its level may change, and it acquires anew.
+bool MouseIsUnacquired(Rig& r)
+{
+    return ReadMouse(r) == DIERR_NOTACQUIRED &&
+           r.mouse->SetCooperativeLevel(r.window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND) == DI_OK &&
+           r.mouse->Acquire() == DI_OK;
+}
+
+}  // namespace
+
+TEST_F(Headless, AFailedCallLeavesItsObjectAsTheRealOneWouldBe)
+{
+    Rig rig;
+    rig.window = MakeWindow("Render", 8, 8);
+    ShowWindow(rig.window, SW_SHOW);
+    rig.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+    pp.SwapEffect = D3DSWAPEFFECT_COPY;
+    pp.Windowed = TRUE;
+    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    ASSERT_EQ(rig.direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, rig.window,
+                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &rig.device),
+              D3D_OK);
+    ASSERT_EQ(rig.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &rig.surface), D3D_OK);
+    ASSERT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInput8A,
+                                 reinterpret_cast<void**>(&rig.input), nullptr),
+              DI_OK);
+    ASSERT_EQ(rig.input->CreateDevice(GUID_SysMouse, &rig.mouse, nullptr), DI_OK);
+    ASSERT_EQ(rig.mouse->SetDataFormat(&c_dfDIMouse), DI_OK);
+    ASSERT_EQ(rig.mouse->SetCooperativeLevel(rig.window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), DI_OK);
+
+    struct Case {
+        const char* fault;
+        HRESULT (*before)(Rig&);  // brings the object into the state the call changes
+        HRESULT (*call)(Rig&);
+        HRESULT reported;
+        const char* after;
+        bool (*holds)(Rig&);
+    };
+    static const Case cases[] = {
+        {"UnlockRect", LockWhole, [](Rig& r) { return r.surface->UnlockRect(); }, D3DERR_INVALIDCALL,
+         "the access ended all the same", SurfaceIsFree},
+        {"LockRect", [](Rig&) { return D3D_OK; }, LockWhole, D3DERR_INVALIDCALL, "nothing was locked",
+         [](Rig& r) { return r.surface->UnlockRect() == D3DERR_INVALIDCALL && SurfaceIsFree(r); }},
+        {"Unacquire.mouse", [](Rig& r) { return r.mouse->Acquire(); }, [](Rig& r) { return r.mouse->Unacquire(); },
+         DIERR_GENERIC, "the device was given up all the same", MouseIsUnacquired},
+        {"Acquire.mouse", [](Rig& r) { return r.mouse->Acquire(); }, [](Rig& r) { return r.mouse->Acquire(); },
+         DIERR_OTHERAPPHASPRIO, "another application has the device", MouseIsUnacquired},
+        {"Poll.mouse", [](Rig& r) { return r.mouse->Acquire(); }, [](Rig& r) { return r.mouse->Poll(); },
+         DIERR_INPUTLOST, "a lost device is not acquired", MouseIsUnacquired},
+        {"GetDeviceState.mouse", [](Rig& r) { return r.mouse->Acquire(); }, ReadMouse, DIERR_INPUTLOST,
+         "a lost device is not acquired", MouseIsUnacquired},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + ": " + c.after);
+        ASSERT_TRUE(SUCCEEDED(c.before(rig)));
+        headless::FailCall(c.fault);
+        EXPECT_EQ(c.call(rig), c.reported);
+        EXPECT_TRUE(c.holds(rig));
+        // Back to the starting point for the next case, whatever this one left.
+        headless::ClearFaults();
+        rig.surface->UnlockRect();
+        rig.mouse->Unacquire();
+    }
+    rig.mouse->Release();
+    rig.input->Release();
+    rig.surface->Release();
+    rig.device->Release();
+    rig.direct3D->Release();
 }
 
 TEST_F(Headless, FaultsCountOccurrencesFromNowPerName)

@@ -171,6 +171,37 @@ TEST_F(WindowMessages, QueueOrderIsPostedThenQuitThenInput)
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
+TEST_F(WindowMessages, PostingStopsAtTheQueueLimitButQuitStillComes)
+{
+    constexpr int kLimit = 10000;
+    HWND main = MakeWindow("Main");
+    for (int i = 0; i < kLimit; ++i) {
+        ASSERT_TRUE(PostMessageA(main, WM_USER, static_cast<WPARAM>(i), 0)) << "post " << i;
+    }
+    EXPECT_FALSE(PostMessageA(main, WM_USER, kLimit, 0));
+    EXPECT_FALSE(PostMessageA(nullptr, WM_USER, kLimit, 0));  // thread messages share the queue
+    EXPECT_FALSE(PostMessageA(nullptr, WM_QUIT, 9, 0));       // a posted quit is a posted message
+    // The quit flag lies beside the queue, so a full queue cannot keep it out.
+    PostQuitMessage(7);
+    PostQuitMessage(8);  // the flag is set once; the last code counts
+
+    MSG msg;
+    ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), 1);
+    EXPECT_EQ(msg.wParam, 0u);
+    // One taken makes room for one.
+    EXPECT_TRUE(PostMessageA(main, WM_USER, kLimit, 0));
+    EXPECT_FALSE(PostMessageA(main, WM_USER, kLimit + 1, 0));
+    for (int i = 1; i <= kLimit; ++i) {
+        ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), 1) << "message " << i;
+        ASSERT_EQ(msg.message, static_cast<UINT>(WM_USER));
+        ASSERT_EQ(msg.wParam, static_cast<WPARAM>(i));
+    }
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 8u);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
 TEST_F(WindowMessages, KeyDownLParamCarriesRepeatAndExtendedBits)
 {
     HWND main = MakeWindow("Main");

@@ -116,6 +116,63 @@ TEST(ProgramRun, SettingsCloseBoxStartsTheDemoWithTheInitialSettings)
     });
 }
 
+TEST(ProgramRun, FailedQueueReadsNeverOpenTheRenderWindowBesideTheSettings)
+{
+    struct Case {
+        const char* what;
+        long nth;  // the first failing GetMessageA, counted from the start
+        long times;
+        bool demo;  // the demo still runs with the chosen 320 by 240
+    };
+    static const Case cases[] = {
+        {"the first read fails once", 1, 1, true},
+        {"a read between the clicks fails once", 6, 1, true},
+        {"two reads in a row fail", 1, 2, true},
+        {"every read fails", 1, headless::kAlways, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InFreshProcess([&c] {
+            headless::FailCall("GetMessageA", c.nth, c.times);
+            headless::RecordMessages(true);
+            ChooseItem(resolutionField, 0);
+            ClickSettings(goButton);
+            PlayFramesThenClose(1);
+            EXPECT_EQ(RunWinMain(), 0);
+            EXPECT_GE(headless::CallCount("GetMessageA"), c.nth);
+
+            // When the settings window went and the render window came, in the order the
+            // window procedures saw it.
+            const std::vector<headless::MessageRecord>& messages = headless::Messages();
+            HWND settings = nullptr;
+            std::ptrdiff_t settingsGone = -1;
+            std::ptrdiff_t renderMade = -1;
+            for (std::size_t i = 0; i < messages.size(); ++i) {
+                const headless::MessageRecord& m = messages[i];
+                const auto at = static_cast<std::ptrdiff_t>(i);
+                if (m.windowClass == "RayInit" && m.message == WM_CREATE) settings = m.window;
+                if (m.windowClass == "RayInit" && m.message == WM_DESTROY && settingsGone < 0) settingsGone = at;
+                if (m.windowClass == renderTitle && m.message == WM_CREATE && renderMade < 0) renderMade = at;
+            }
+            ASSERT_NE(settings, nullptr);
+            EXPECT_GE(settingsGone, 0);
+            EXPECT_FALSE(IsWindow(settings));
+            if (c.demo) {
+                ASSERT_GE(renderMade, 0);
+                EXPECT_LT(settingsGone, renderMade);
+                EXPECT_EQ(screenWidth, 320);
+                EXPECT_EQ(headless::PresentCount(), 1);
+            } else {
+                EXPECT_EQ(renderMade, -1);
+                EXPECT_EQ(runDemo, 0);
+                EXPECT_EQ(screenWidth, 640);
+                EXPECT_EQ(headless::PresentCount(), 0);
+            }
+            EXPECT_TRUE(RecordedBoxes().empty());
+        });
+    }
+}
+
 TEST(ProgramRun, ArrowKeysMoveTheViewerOncePerMessageAndOtherKeysDoNothing)
 {
     InFreshProcess([] {
@@ -207,6 +264,28 @@ TEST(ProgramRun, FailedLockStillClearsAndPresentsBlackFrames)
     });
 }
 
+TEST(ProgramRun, FailedUnlockCostsNoLaterFrame)
+{
+    InFreshProcess([] {
+        // A back buffer left locked would make the loop spin without ever presenting
+        // again, so the frames below would never come.
+        ::alarm(20);
+        headless::FailCall("UnlockRect", 1);
+        ChooseItem(resolutionField, 0);
+        ChooseItem(colourField, 1);
+        ClickSettings(goButton);
+        PlayFramesThenClose(3);
+        EXPECT_EQ(RunWinMain(), 0);
+        ::alarm(0);
+
+        EXPECT_EQ(headless::PresentCount(), 3);
+        const headless::Frame* frame = headless::LastFrame(renderTitle);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->pixels == CoreSolidFrame(320, 240, 0xFFFF0000u, ""));
+        EXPECT_TRUE(RecordedBoxes().empty());
+    });
+}
+
 TEST(ProgramRun, InputIsReleasedOnceWhenTheLoopEndsAndGraphicsOnlyAtExit)
 {
     InFreshProcess([] {
@@ -286,6 +365,30 @@ TEST(ProgramRun, ExitTimeReleaseFreesFontThenBackBufferDeviceAndDirect3D)
                                                "IDirectInput8", "ID3DXFont", "IDirect3DSurface9",
                                                "IDirect3DDevice9", "IDirect3D9"};
     EXPECT_EQ(released, expected) << testing::PrintToString(lines);
+}
+
+TEST(ProgramRun, RenderHostReleasesItsGraphicsAsItIsDestroyed)
+{
+    // The exit-time release is the host's own destructor, so it runs while the host is
+    // whole: a host going out of existence releases what it holds, in the order of the
+    // exit-time release, and nothing before.
+    InFreshProcess([] {
+        auto host = std::make_unique<RenderHost>();
+        ASSERT_TRUE(host->CreateRenderWindow(renderTitle, false, 0, 0, 320, 240, DefWindowProcA,
+                                             LoadIconA(nullptr, IDI_APPLICATION)));
+        ASSERT_TRUE(host->InitDevice(false, 32));
+        host->input.ReleaseInput();  // as the end of the frame loop does
+        const std::vector<std::string> beforeDestruction = ReleasedObjects();
+        EXPECT_EQ(CountEvents("IDirect3DDevice9", portable::ObjectEvent::Release), 0);
+
+        host.reset();
+        std::vector<std::string> released = ReleasedObjects();
+        released.erase(released.begin(), released.begin() + static_cast<std::ptrdiff_t>(beforeDestruction.size()));
+        const std::vector<std::string> expected = {"ID3DXFont", "IDirect3DSurface9", "IDirect3DDevice9",
+                                                   "IDirect3D9"};
+        EXPECT_EQ(released, expected);
+        EXPECT_EQ(CountEvents("IDirect3D9", portable::ObjectEvent::Destroyed), 1);
+    });
 }
 
 TEST(ProgramRun, TwoRunsShowTheSameMap)

@@ -28,6 +28,9 @@
 //             Acquire.keyboard Unacquire.keyboard Poll.keyboard GetDeviceState.keyboard
 //             (the same with .mouse)
 // A call counts under its plain name and, where a class is given, also under name.class.
+// A failed call leaves its object as the platform's would be: an unlock or an unacquire that
+// reports failure still ends the lock or the acquisition, and a device that reports itself
+// lost or taken (Acquire, Poll, GetDeviceState) is no longer acquired.
 //
 // Everything lives until the process ends, so exit-time releases are still recorded; with
 // LogTo(fd) every record is also written as one line to fd the moment it happens, for a

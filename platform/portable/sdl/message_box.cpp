@@ -1,9 +1,12 @@
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/portable/sdl/ansi_text.h"
+#include "platform/portable/sdl/box_font.h"
 #include "platform/portable/sdl/sdl_driver.h"
+#include "platform/portable/sdl/text_wrap.h"
 
 namespace portable::sdl {
 
@@ -32,6 +35,39 @@ int WriteInstead(const std::string& text, const std::string& caption, int answer
     return answer;
 }
 
+// Where the box's font cannot be asked, a common interface font is assumed: 16 pixels a
+// line and 8 a character on average.
+constexpr int kAssumedLineHeight = 16;
+constexpr int kAssumedCharacterWidth = 8;
+
+int AssumedWidth(std::string_view utf8)
+{
+    int characters = 0;
+    for (const char byte : utf8) {
+        characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return characters * kAssumedCharacterWidth;
+}
+
+// The text with its long lines broken so that the box fits the screen it appears on (the
+// owner's, else the first).
+std::string FitToScreen(const std::string& text, SDL_Window* owner)
+{
+    const int display = owner != nullptr ? SDL_GetWindowDisplayIndex(owner) : 0;
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0 || bounds.w <= 0) {
+        return text;
+    }
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (video != nullptr && std::strcmp(video, "x11") == 0) {
+        if (const std::unique_ptr<X11BoxFont> font = X11BoxFont::Open()) {
+            return WrapText(text, BoxTextWidth(bounds.w, font->LineHeight()),
+                            [&font](std::string_view line) { return font->Width(line); });
+        }
+    }
+    return WrapText(text, BoxTextWidth(bounds.w, kAssumedLineHeight), AssumedWidth);
+}
+
 }  // namespace
 
 int SdlDriver::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style)
@@ -56,10 +92,12 @@ int SdlDriver::ShowMessageBox(HWND owner, const char* text, const char* caption,
         buttons[buttonCount++] = SDL_MessageBoxButtonData{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"};
     }
     NativeWindow* parent = owner != nullptr ? Find(owner) : nullptr;
+    SDL_Window* const parentWindow = parent != nullptr ? parent->window : nullptr;
+    const std::string shownText = FitToScreen(utf8Text, parentWindow);
     const SDL_MessageBoxData box{IconFlags(style) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
-                                 parent != nullptr ? parent->window : nullptr,
+                                 parentWindow,
                                  utf8Caption.c_str(),
-                                 utf8Text.c_str(),
+                                 shownText.c_str(),
                                  buttonCount,
                                  buttons,
                                  nullptr};
