@@ -315,8 +315,13 @@ ATOM WINAPI RegisterClassExA(CONST WNDCLASSEXA* lpwcx)
     if (lpwcx == nullptr) {
         entry.Symbol("class", "null");
     } else {
-        entry.Number("cbSize", lpwcx->cbSize)
-            .Hex("style", lpwcx->style)
+        // By name: the structure's size differs between 32-bit and 64-bit builds.
+        if (lpwcx->cbSize == sizeof(WNDCLASSEXA)) {
+            entry.Symbol("cbSize", "sizeof(WNDCLASSEXA)");
+        } else {
+            entry.Number("cbSize", lpwcx->cbSize);
+        }
+        entry.Hex("style", lpwcx->style)
             .Hex("lpfnWndProc", reinterpret_cast<std::uintptr_t>(lpwcx->lpfnWndProc))
             .Number("cbClsExtra", lpwcx->cbClsExtra)
             .Number("cbWndExtra", lpwcx->cbWndExtra)
