@@ -314,7 +314,11 @@ HRESULT WINAPI DirectInput8Create(HINSTANCE hinst, DWORD dwVersion, REFIID riidl
                                   LPUNKNOWN punkOuter)
 {
     ProgramCall entry("DirectInput8Create");
-    entry.Handle("instance", hinst).Hex("version", dwVersion).Guid("interface", riidltf).Handle("outer", punkOuter).Record();
+    entry.Handle("instance", hinst)
+        .Hex("version", dwVersion)
+        .Guid("interface", riidltf)
+        .Handle("outer", punkOuter)
+        .Record();
     if (ppvOut == nullptr) return E_POINTER;
     *ppvOut = nullptr;
     if (ShouldFail("DirectInput8Create")) return DIERR_GENERIC;

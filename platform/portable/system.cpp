@@ -108,7 +108,8 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
 HGDIOBJ WINAPI GetStockObject(int i)
 {
     ProgramCall entry("GetStockObject");
-    const char* stockName = i >= 0 ? ResourceName(Resource<const void*>(kStockBase + static_cast<std::uintptr_t>(i) * 4)) : nullptr;
+    const char* stockName =
+        i >= 0 ? ResourceName(Resource<const void*>(kStockBase + static_cast<std::uintptr_t>(i) * 4)) : nullptr;
     if (stockName != nullptr) {
         entry.Symbol("object", stockName);
     } else {

@@ -455,7 +455,8 @@ TEST_F(Headless, InputDevicesRecordTheirCallsAndNotTheLayersForegroundChecks)
     mouse->Release();
     input->Release();
     std::vector<std::string> calls;
-    for (const headless::CallRecord& record : headless::Calls()) calls.push_back(record.call + "(" + record.arguments + ")");
+    for (const headless::CallRecord& record : headless::Calls())
+        calls.push_back(record.call + "(" + record.arguments + ")");
     const std::vector<std::string> expected = {
         "GetModuleHandleA(name=null)",
         "DirectInput8Create(instance=module, version=0x800, interface=IID_IDirectInput8A, outer=null)",

@@ -29,7 +29,8 @@ const std::set<std::string, std::less<>> pumpAndLookUps = {
 std::string PointerText(const void* pointer)
 {
     char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer)));
+    const auto value = static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer));
+    std::snprintf(text, sizeof text, "0x%llx", value);
     return text;
 }
 
@@ -412,8 +413,8 @@ const std::vector<FailureCase>& RenderFailures()
           launchFailedBox}},
         {"Direct3D", "Direct3DCreate9",
          Join({renderWindow,
-               {"Direct3DCreate9(version=32)", "GetForegroundWindow()", SetUpBox("Error couldnt create Direct3D Device."),
-                launchFailedBox}})},
+               {"Direct3DCreate9(version=32)", "GetForegroundWindow()",
+                SetUpBox("Error couldnt create Direct3D Device."), launchFailedBox}})},
         {"Device", "CreateDevice",
          Join({renderWindow,
                {"Direct3DCreate9(version=32)", createDevice640x480, "GetForegroundWindow()",
@@ -481,7 +482,8 @@ TEST(CallSequence, AnExceptionOtherThanErrorGetsTheUnknownExceptionBox)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"CreateWindowExA.Zorble_Ray", 1, {"RegisterClassExA", 2}, {renderWindow[0], renderWindow[1], unknownExceptionBox}},
+        {"CreateWindowExA.Zorble_Ray", 1, {"RegisterClassExA", 2},
+         {renderWindow[0], renderWindow[1], unknownExceptionBox}},
         // Thrown inside the settings window's creation, by the colour list's.
         {"CreateWindowExA.ComboBox", 2, {"CreateWindowExA", 3}, {settingsCreation[3], unknownExceptionBox}},
     };
@@ -697,7 +699,8 @@ TEST(CallSequence, MouseSnapshotKeepsTheLastReadWithMotion)
         const Step steps[] = {
             // The first read acquires the mouse, which starts counting from there.
             {{}, {0, 0, 0, {0, 0, 0, 0}, {0, 0}}},
-            {{headless::MouseMove(renderTitle, 20, 30), headless::Wheel(120), headless::MouseDown(renderTitle, 20, 30, 1)},
+            {{headless::MouseMove(renderTitle, 20, 30), headless::Wheel(120),
+              headless::MouseDown(renderTitle, 20, 30, 1)},
              {20 - go.x, 30 - go.y, 120, {0, down, 0, 0}, {20, 30}}},
             // A press and a wheel turn without motion are dropped.
             {{headless::MouseDown(renderTitle, 20, 30, 0), headless::Wheel(-120)},
