@@ -28,6 +28,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override
     {
+        ProgramCall entry("ID3DXFont::QueryInterface");
+        entry.Record();
         if (ppvObject == nullptr) return E_POINTER;
         *ppvObject = nullptr;
         if (!(riid == IID_IUnknown) && !(riid == IID_ID3DXFont)) return E_NOINTERFACE;
@@ -38,6 +40,8 @@ public:
 
     ULONG STDMETHODCALLTYPE AddRef() override
     {
+        ProgramCall entry("ID3DXFont::AddRef");
+        entry.Record();
         ++references_;
         Report("ID3DXFont", ObjectEvent::AddRef, references_);
         return references_;
@@ -45,6 +49,8 @@ public:
 
     ULONG STDMETHODCALLTYPE Release() override
     {
+        ProgramCall entry("ID3DXFont::Release");
+        entry.Record();
         if (references_ == 0) Fatal("ID3DXFont reference count below zero");
         const ULONG count = --references_;
         Report("ID3DXFont", ObjectEvent::Release, count);
@@ -54,6 +60,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override
     {
+        ProgramCall entry("ID3DXFont::GetDevice");
+        entry.Record();
         if (ppDevice == nullptr) return D3DERR_INVALIDCALL;
         device_.AddRef();
         *ppDevice = &device_;
@@ -62,6 +70,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetDescA(D3DXFONT_DESCA* pDesc) override
     {
+        ProgramCall entry("ID3DXFont::GetDescA");
+        entry.Record();
         if (pDesc == nullptr) return D3DERR_INVALIDCALL;
         *pDesc = description_;
         return D3D_OK;
@@ -83,6 +93,23 @@ HRESULT WINAPI D3DXCreateFontA(IDirect3DDevice9* pDevice, INT Height, UINT Width
                                BOOL Italic, DWORD CharSet, DWORD OutputPrecision, DWORD Quality,
                                DWORD PitchAndFamily, LPCSTR pFaceName, ID3DXFont** ppFont)
 {
+    ProgramCall entry("D3DXCreateFontA");
+    if (dynamic_cast<Device*>(pDevice) != nullptr) {
+        entry.Symbol("device", "IDirect3DDevice9");
+    } else {
+        entry.Handle("device", pDevice);
+    }
+    entry.Number("height", Height)
+        .Number("width", Width)
+        .Number("weight", Weight)
+        .Number("mipLevels", MipLevels)
+        .Number("italic", Italic)
+        .Number("charSet", CharSet)
+        .Number("outputPrecision", OutputPrecision)
+        .Number("quality", Quality)
+        .Hex("pitchAndFamily", PitchAndFamily)
+        .Text("faceName", pFaceName)
+        .Record();
     if (ppFont != nullptr) *ppFont = nullptr;
     if (ShouldFail("D3DXCreateFontA")) return E_OUTOFMEMORY;
     auto* device = dynamic_cast<Device*>(pDevice);

@@ -64,6 +64,8 @@ Surface::~Surface() { Report("IDirect3DSurface9", ObjectEvent::Destroyed, 0); }
 
 HRESULT STDMETHODCALLTYPE Surface::QueryInterface(REFIID riid, void** ppvObject)
 {
+    ProgramCall entry("IDirect3DSurface9::QueryInterface");
+    entry.Record();
     return AnswerQuery(this, riid, IID_IDirect3DSurface9, ppvObject);
 }
 
@@ -75,6 +77,8 @@ ULONG Surface::Grab()
 
 ULONG STDMETHODCALLTYPE Surface::AddRef()
 {
+    ProgramCall entry("IDirect3DSurface9::AddRef");
+    entry.Record();
     const ULONG count = Grab();
     Report("IDirect3DSurface9", ObjectEvent::AddRef, count);
     return count;
@@ -82,6 +86,8 @@ ULONG STDMETHODCALLTYPE Surface::AddRef()
 
 ULONG STDMETHODCALLTYPE Surface::Release()
 {
+    ProgramCall entry("IDirect3DSurface9::Release");
+    entry.Record();
     if (references_ == 0) Fatal("IDirect3DSurface9::Release on a surface the program holds no reference to");
     const ULONG count = --references_;
     Report("IDirect3DSurface9", ObjectEvent::Release, count);
@@ -92,14 +98,18 @@ ULONG STDMETHODCALLTYPE Surface::Release()
 
 HRESULT STDMETHODCALLTYPE Surface::GetDesc(D3DSURFACE_DESC* pDesc)
 {
+    ProgramCall entry("IDirect3DSurface9::GetDesc");
+    entry.Record();
     if (pDesc == nullptr) return D3DERR_INVALIDCALL;
     *pDesc = D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE,
                              0, width_, height_};
     return D3D_OK;
 }
 
-HRESULT STDMETHODCALLTYPE Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD)
+HRESULT STDMETHODCALLTYPE Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags)
 {
+    ProgramCall entry("IDirect3DSurface9::LockRect");
+    entry.Rect("rect", pRect).Hex("flags", Flags).Record();
     if (pLockedRect == nullptr) return D3DERR_INVALIDCALL;
     pLockedRect->Pitch = 0;
     pLockedRect->pBits = nullptr;
@@ -121,11 +131,14 @@ HRESULT STDMETHODCALLTYPE Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const R
 
 HRESULT STDMETHODCALLTYPE Surface::UnlockRect()
 {
+    ProgramCall entry("IDirect3DSurface9::UnlockRect");
+    entry.Record();
     // An unlock that reports failure still ends the access: a surface left locked for good
     // would fail every later lock, clear and present, which no real device does.
+    const bool fails = ShouldFail("UnlockRect");
     const bool wasLocked = locked_;
     locked_ = false;
-    if (ShouldFail("UnlockRect")) return D3DERR_INVALIDCALL;
+    if (fails) return D3DERR_INVALIDCALL;
     return wasLocked ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
@@ -174,6 +187,8 @@ Device::~Device()
 
 HRESULT STDMETHODCALLTYPE Device::QueryInterface(REFIID riid, void** ppvObject)
 {
+    ProgramCall entry("IDirect3DDevice9::QueryInterface");
+    entry.Record();
     return AnswerQuery(this, riid, IID_IDirect3DDevice9, ppvObject);
 }
 
@@ -187,6 +202,8 @@ void Device::Drop()
 
 ULONG STDMETHODCALLTYPE Device::AddRef()
 {
+    ProgramCall entry("IDirect3DDevice9::AddRef");
+    entry.Record();
     const ULONG count = Grab();
     Report("IDirect3DDevice9", ObjectEvent::AddRef, count);
     return count;
@@ -194,6 +211,8 @@ ULONG STDMETHODCALLTYPE Device::AddRef()
 
 ULONG STDMETHODCALLTYPE Device::Release()
 {
+    ProgramCall entry("IDirect3DDevice9::Release");
+    entry.Record();
     if (references_ == 0) Fatal("IDirect3DDevice9::Release on a device the program holds no reference to");
     const ULONG count = references_ - 1;
     Report("IDirect3DDevice9", ObjectEvent::Release, count);
@@ -204,6 +223,12 @@ ULONG STDMETHODCALLTYPE Device::Release()
 HRESULT STDMETHODCALLTYPE Device::Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
                                           const RGNDATA* pDirtyRegion)
 {
+    ProgramCall entry("IDirect3DDevice9::Present");
+    entry.Rect("source", pSourceRect)
+        .Rect("destination", pDestRect)
+        .Window("window", hDestWindowOverride)
+        .Handle("dirtyRegion", pDirtyRegion)
+        .Record();
     if (ShouldFail("Present")) return D3DERR_DEVICELOST;
     // Only whole-buffer presentation is supported.
     if (pSourceRect != nullptr || pDestRect != nullptr || pDirtyRegion != nullptr) return D3DERR_INVALIDCALL;
@@ -220,6 +245,11 @@ HRESULT STDMETHODCALLTYPE Device::Present(const RECT* pSourceRect, const RECT* p
 HRESULT STDMETHODCALLTYPE Device::GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type,
                                                 IDirect3DSurface9** ppBackBuffer)
 {
+    ProgramCall entry("IDirect3DDevice9::GetBackBuffer");
+    entry.Number("swapChain", iSwapChain)
+        .Number("backBuffer", iBackBuffer)
+        .Symbol("type", Type == D3DBACKBUFFER_TYPE_MONO ? "D3DBACKBUFFER_TYPE_MONO" : "other")
+        .Record();
     if (ppBackBuffer == nullptr) return D3DERR_INVALIDCALL;
     *ppBackBuffer = nullptr;
     if (ShouldFail("GetBackBuffer")) return D3DERR_INVALIDCALL;
@@ -229,9 +259,17 @@ HRESULT STDMETHODCALLTYPE Device::GetBackBuffer(UINT iSwapChain, UINT iBackBuffe
     return D3D_OK;
 }
 
-HRESULT STDMETHODCALLTYPE Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float,
-                                        DWORD)
+HRESULT STDMETHODCALLTYPE Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                                        DWORD Stencil)
 {
+    ProgramCall entry("IDirect3DDevice9::Clear");
+    entry.Number("count", Count)
+        .Handle("rects", pRects)
+        .Hex("flags", Flags)
+        .Hex("colour", Color)
+        .Real("z", Z)
+        .Number("stencil", Stencil)
+        .Record();
     if (ShouldFail("Clear")) return D3DERR_INVALIDCALL;
     if (Count != 0 && pRects == nullptr) return D3DERR_INVALIDCALL;
     if (Flags & ~static_cast<DWORD>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return D3DERR_INVALIDCALL;
@@ -259,6 +297,8 @@ Direct3D::~Direct3D() { Report("IDirect3D9", ObjectEvent::Destroyed, 0); }
 
 HRESULT STDMETHODCALLTYPE Direct3D::QueryInterface(REFIID riid, void** ppvObject)
 {
+    ProgramCall entry("IDirect3D9::QueryInterface");
+    entry.Record();
     return AnswerQuery(this, riid, IID_IDirect3D9, ppvObject);
 }
 
@@ -272,6 +312,8 @@ void Direct3D::Drop()
 
 ULONG STDMETHODCALLTYPE Direct3D::AddRef()
 {
+    ProgramCall entry("IDirect3D9::AddRef");
+    entry.Record();
     const ULONG count = Grab();
     Report("IDirect3D9", ObjectEvent::AddRef, count);
     return count;
@@ -279,6 +321,8 @@ ULONG STDMETHODCALLTYPE Direct3D::AddRef()
 
 ULONG STDMETHODCALLTYPE Direct3D::Release()
 {
+    ProgramCall entry("IDirect3D9::Release");
+    entry.Record();
     if (references_ == 0) Fatal("IDirect3D9::Release on an object the program holds no reference to");
     const ULONG count = references_ - 1;
     Report("IDirect3D9", ObjectEvent::Release, count);
@@ -290,6 +334,15 @@ HRESULT STDMETHODCALLTYPE Direct3D::CreateDevice(UINT Adapter, D3DDEVTYPE Device
                                                  DWORD BehaviorFlags, D3DPRESENT_PARAMETERS* pPresentationParameters,
                                                  IDirect3DDevice9** ppReturnedDeviceInterface)
 {
+    ProgramCall entry("IDirect3D9::CreateDevice");
+    entry.Number("adapter", Adapter)
+        .Symbol("type", DeviceType == D3DDEVTYPE_HAL ? "D3DDEVTYPE_HAL"
+                        : DeviceType == D3DDEVTYPE_REF ? "D3DDEVTYPE_REF"
+                                                       : "other")
+        .Window("focus", hFocusWindow)
+        .Hex("behaviour", BehaviorFlags)
+        .PresentParameters(pPresentationParameters)
+        .Record();
     if (ppReturnedDeviceInterface == nullptr) return D3DERR_INVALIDCALL;
     *ppReturnedDeviceInterface = nullptr;
     if (ShouldFail("CreateDevice")) return D3DERR_NOTAVAILABLE;
@@ -352,6 +405,8 @@ using namespace portable;
 
 IDirect3D9* WINAPI Direct3DCreate9(UINT SDKVersion)
 {
+    ProgramCall entry("Direct3DCreate9");
+    entry.Number("version", SDKVersion).Record();
     if (ShouldFail("Direct3DCreate9")) return nullptr;
     if (SDKVersion != D3D_SDK_VERSION) return nullptr;
     return new Direct3D;

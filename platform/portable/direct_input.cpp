@@ -33,6 +33,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override
     {
+        ProgramCall entry("IDirectInput8::QueryInterface");
+        entry.Record();
         if (ppvObject == nullptr) return E_POINTER;
         *ppvObject = nullptr;
         if (!(riid == IID_IUnknown) && !(riid == IID_IDirectInput8A)) return E_NOINTERFACE;
@@ -43,6 +45,8 @@ public:
 
     ULONG STDMETHODCALLTYPE AddRef() override
     {
+        ProgramCall entry("IDirectInput8::AddRef");
+        entry.Record();
         ++references_;
         Report("IDirectInput8", ObjectEvent::AddRef, references_);
         return references_;
@@ -50,6 +54,8 @@ public:
 
     ULONG STDMETHODCALLTYPE Release() override
     {
+        ProgramCall entry("IDirectInput8::Release");
+        entry.Record();
         if (references_ == 0) Fatal("IDirectInput8 reference count below zero");
         const ULONG count = references_ - 1;
         Report("IDirectInput8", ObjectEvent::Release, count);
@@ -94,6 +100,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override
     {
+        ProgramCall entry(Method("QueryInterface"));
+        entry.Record();
         if (ppvObject == nullptr) return E_POINTER;
         *ppvObject = nullptr;
         if (!(riid == IID_IUnknown) && !(riid == IID_IDirectInputDevice8A)) return E_NOINTERFACE;
@@ -104,6 +112,8 @@ public:
 
     ULONG STDMETHODCALLTYPE AddRef() override
     {
+        ProgramCall entry(Method("AddRef"));
+        entry.Record();
         ++references_;
         Report(Name(), ObjectEvent::AddRef, references_);
         return references_;
@@ -111,6 +121,8 @@ public:
 
     ULONG STDMETHODCALLTYPE Release() override
     {
+        ProgramCall entry(Method("Release"));
+        entry.Record();
         if (references_ == 0) Fatal("IDirectInputDevice8 reference count below zero");
         const ULONG count = --references_;
         Report(Name(), ObjectEvent::Release, count);
@@ -120,6 +132,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE Acquire() override
     {
+        ProgramCall entry(Method("Acquire"));
+        entry.Record();
         if (Fails("Acquire")) {
             // Another application has the device now, so this one no longer holds it.
             acquired_ = false;
@@ -141,17 +155,22 @@ public:
 
     HRESULT STDMETHODCALLTYPE Unacquire() override
     {
+        ProgramCall entry(Method("Unacquire"));
+        entry.Record();
         // Giving a device up always succeeds on the real system; a reported failure still
         // leaves it unacquired.
+        const bool fails = Fails("Unacquire");
         const bool wasAcquired = acquired_;
         acquired_ = false;
         lost_ = false;
-        if (Fails("Unacquire")) return DIERR_GENERIC;
+        if (fails) return DIERR_GENERIC;
         return wasAcquired ? DI_OK : DI_NOEFFECT;
     }
 
     HRESULT STDMETHODCALLTYPE GetDeviceState(DWORD cbData, LPVOID lpvData) override
     {
+        ProgramCall entry(Method("GetDeviceState"));
+        entry.Number("size", cbData).Record();
         if (Fails("GetDeviceState")) {
             // As when the device is taken away: the next Acquire brings it back.
             acquired_ = false;
@@ -183,6 +202,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE SetDataFormat(LPCDIDATAFORMAT lpdf) override
     {
+        ProgramCall entry(Method("SetDataFormat"));
+        entry.DataFormat("format", lpdf).Record();
         if (Fails("SetDataFormat")) return DIERR_INVALIDPARAM;
         if (lpdf == nullptr || lpdf->dwSize != sizeof(DIDATAFORMAT)) return DIERR_INVALIDPARAM;
         if (acquired_) return DIERR_ACQUIRED;
@@ -195,6 +216,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hwnd, DWORD dwFlags) override
     {
+        ProgramCall entry(Method("SetCooperativeLevel"));
+        entry.Window("window", hwnd).Hex("flags", dwFlags).Record();
         if (Fails("SetCooperativeLevel")) return DIERR_INVALIDPARAM;
         constexpr DWORD known = DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND |
                                 DISCL_NOWINKEY;
@@ -216,6 +239,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE Poll() override
     {
+        ProgramCall entry(Method("Poll"));
+        entry.Record();
         if (Fails("Poll")) {
             // A lost device is no longer acquired, as after a failed state read.
             acquired_ = false;
@@ -235,6 +260,13 @@ private:
     const char* Name() const
     {
         return kind_ == DeviceKind::Keyboard ? "IDirectInputDevice8.keyboard" : "IDirectInputDevice8.mouse";
+    }
+
+    // "IDirectInputDevice8.mouse::Acquire": the object is named by its device.
+    const char* Method(const char* method)
+    {
+        std::snprintf(method_, sizeof method_, "%s::%s", Name(), method);
+        return method_;
     }
 
     bool Fails(const char* method) const
@@ -263,11 +295,14 @@ private:
     bool acquired_ = false;
     bool lost_ = false;
     ULONG references_ = 1;
+    char method_[64] = {};
 };
 
 HRESULT STDMETHODCALLTYPE DirectInput::CreateDevice(REFGUID rguid, IDirectInputDevice8A** lplpDirectInputDevice,
                                                     LPUNKNOWN pUnkOuter)
 {
+    ProgramCall entry("IDirectInput8::CreateDevice");
+    entry.Guid("guid", rguid).Handle("outer", pUnkOuter).Record();
     if (lplpDirectInputDevice == nullptr) return E_POINTER;
     *lplpDirectInputDevice = nullptr;
     const bool keyboard = rguid == GUID_SysKeyboard;
@@ -292,6 +327,12 @@ using namespace portable;
 HRESULT WINAPI DirectInput8Create(HINSTANCE hinst, DWORD dwVersion, REFIID riidltf, LPVOID* ppvOut,
                                   LPUNKNOWN punkOuter)
 {
+    ProgramCall entry("DirectInput8Create");
+    entry.Handle("instance", hinst)
+        .Hex("version", dwVersion)
+        .Guid("interface", riidltf)
+        .Handle("outer", punkOuter)
+        .Record();
     if (ppvOut == nullptr) return E_POINTER;
     *ppvOut = nullptr;
     if (ShouldFail("DirectInput8Create")) return DIERR_GENERIC;

@@ -73,6 +73,13 @@ public:
     // The application gained the focus, with window in front, or lost it (window is then
     // the one that lost it, and may be null).
     virtual void FocusChange(HWND window, bool gained) = 0;
+    // Another application posted message to window (a top-level window or a control),
+    // as PostMessage allows across processes; it waits in the queue like the program's own.
+    // Only test drivers script such messages, so a host may leave it out.
+    virtual void MessageFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        (void)window, (void)message, (void)wParam, (void)lParam;
+    }
 
     // ---- Queries. Any time.
 
@@ -142,7 +149,16 @@ public:
     // the call fail as the platform would. name is the call ("CreateWindowExA",
     // "GetDeviceState.mouse"); detail, when not empty, qualifies it ("ComboBox" for a
     // CreateWindowExA of that class), and a driver may count "name.detail" separately.
+    // A test driver may instead throw std::bad_alloc from here, as the layer's own
+    // allocations can: nothing has changed yet, so the layer stays as it was.
     virtual bool ShouldFail(std::string_view name, std::string_view detail) { (void)name, (void)detail; return false; }
+    // Whether the driver wants the program's calls described to CallMade; asked at every
+    // call the program makes, so a driver that says no costs the program nothing.
+    virtual bool RecordsCalls() { return false; }
+    // A call the program made (not one the layer made of itself), before it runs: call names
+    // the function or the object and method ("CreateWindowExA",
+    // "IDirectInputDevice8.mouse::Acquire"); arguments are "name=value" pairs separated by ", ".
+    virtual void CallMade(std::string_view call, std::string_view arguments) { (void)call, (void)arguments; }
     // Every call of a window procedure, before it runs: by dispatch, send, or the layer itself.
     virtual void MessageDelivered(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {

@@ -172,6 +172,11 @@ public:
         if (target != nullptr) ActivateWindow(target, false);
     }
 
+    void MessageFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        PostMessageA(window, message, wParam, lParam);
+    }
+
     std::string_view WindowTitle(HWND window) const override
     {
         const Window* w = Lookup(window);

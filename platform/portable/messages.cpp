@@ -95,12 +95,40 @@ char CharacterForKey(UINT virtualKey, bool shift)
     }
 }
 
+namespace {
+
+// The item text of the list messages that carry one, else the number.
+void DescribeMessage(ProgramCall& entry, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    entry.Window("window", window).Message("message", message).Number("wParam", static_cast<long long>(wParam));
+    const bool text = message == CB_ADDSTRING || message == CB_INSERTSTRING;
+    if (text) {
+        entry.Text("lParam", reinterpret_cast<const char*>(lParam));
+    } else {
+        entry.Number("lParam", lParam);
+    }
+    entry.Record();
+}
+
+void DescribeMessage(ProgramCall& entry, const MSG* message)
+{
+    if (message == nullptr) {
+        entry.Symbol("msg", "null").Record();
+        return;
+    }
+    entry.Window("window", message->hwnd).Message("message", message->message).Record();
+}
+
+}  // namespace
+
 }  // namespace portable
 
 using namespace portable;
 
 BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
 {
+    ProgramCall entry("GetMessageA");
+    entry.Window("window", hWnd).Message("first", wMsgFilterMin).Message("last", wMsgFilterMax).Record();
     if (lpMsg == nullptr) return -1;
     if (hWnd != nullptr && Lookup(hWnd) == nullptr) return -1;  // ERROR_INVALID_WINDOW_HANDLE
     LayerCall call;
@@ -113,6 +141,12 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
 
 BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
 {
+    ProgramCall entry("PeekMessageA");
+    entry.Window("window", hWnd)
+        .Message("first", wMsgFilterMin)
+        .Message("last", wMsgFilterMax)
+        .Hex("remove", wRemoveMsg)
+        .Record();
     if (lpMsg == nullptr) return FALSE;
     if (hWnd != nullptr && Lookup(hWnd) == nullptr) return FALSE;
     LayerCall call;
@@ -125,6 +159,8 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
 
 BOOL WINAPI WaitMessage(VOID)
 {
+    ProgramCall entry("WaitMessage");
+    entry.Record();
     LayerCall call;
     if (ShouldFail("WaitMessage")) return FALSE;
     if (AnythingQueued()) return TRUE;
@@ -135,6 +171,8 @@ BOOL WINAPI WaitMessage(VOID)
 
 BOOL WINAPI TranslateMessage(CONST MSG* lpMsg)
 {
+    ProgramCall entry("TranslateMessage");
+    DescribeMessage(entry, lpMsg);
     if (lpMsg == nullptr) return FALSE;
     if (lpMsg->message == WM_KEYUP) return TRUE;
     if (lpMsg->message != WM_KEYDOWN) return FALSE;
@@ -147,12 +185,16 @@ BOOL WINAPI TranslateMessage(CONST MSG* lpMsg)
 
 LRESULT WINAPI DispatchMessageA(CONST MSG* lpMsg)
 {
+    ProgramCall entry("DispatchMessageA");
+    DescribeMessage(entry, lpMsg);
     if (lpMsg == nullptr || lpMsg->hwnd == nullptr) return 0;
     return CallProcedure(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
+    ProgramCall entry("PostMessageA");
+    DescribeMessage(entry, hWnd, Msg, wParam, lParam);
     if (hWnd != nullptr && Lookup(hWnd) == nullptr) return FALSE;
     std::deque<MSG>& posted = TheState().posted;
     if (posted.size() >= kPostedMessageLimit) return FALSE;  // ERROR_NOT_ENOUGH_QUOTA
@@ -162,6 +204,8 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 
 VOID WINAPI PostQuitMessage(int nExitCode)
 {
+    ProgramCall entry("PostQuitMessage");
+    entry.Number("exitCode", nExitCode).Record();
     State& s = TheState();
     s.quitPosted = true;
     s.quitCode = nExitCode;
@@ -169,5 +213,7 @@ VOID WINAPI PostQuitMessage(int nExitCode)
 
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
+    ProgramCall entry("SendMessageA");
+    DescribeMessage(entry, hWnd, Msg, wParam, lParam);
     return CallProcedure(hWnd, Msg, wParam, lParam);
 }

@@ -85,6 +85,7 @@ LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     LayerCall call;
     WNDPROC procedure = w->windowClass->proc;
     Driver().MessageDelivered(window, message, wParam, lParam);
+    ProgramCode program(w->windowClass->builtin == BuiltinClass::None);
     return procedure(window, message, wParam, lParam);
 }
 
@@ -310,6 +311,29 @@ using namespace portable;
 
 ATOM WINAPI RegisterClassExA(CONST WNDCLASSEXA* lpwcx)
 {
+    ProgramCall entry("RegisterClassExA");
+    if (lpwcx == nullptr) {
+        entry.Symbol("class", "null");
+    } else {
+        // By name: the structure's size differs between 32-bit and 64-bit builds.
+        if (lpwcx->cbSize == sizeof(WNDCLASSEXA)) {
+            entry.Symbol("cbSize", "sizeof(WNDCLASSEXA)");
+        } else {
+            entry.Number("cbSize", lpwcx->cbSize);
+        }
+        entry.Hex("style", lpwcx->style)
+            .Hex("lpfnWndProc", reinterpret_cast<std::uintptr_t>(lpwcx->lpfnWndProc))
+            .Number("cbClsExtra", lpwcx->cbClsExtra)
+            .Number("cbWndExtra", lpwcx->cbWndExtra)
+            .Handle("hInstance", lpwcx->hInstance)
+            .Handle("hIcon", lpwcx->hIcon)
+            .Handle("hCursor", lpwcx->hCursor)
+            .Handle("hbrBackground", lpwcx->hbrBackground)
+            .NameOrAtom("lpszMenuName", lpwcx->lpszMenuName)
+            .NameOrAtom("lpszClassName", lpwcx->lpszClassName)
+            .Handle("hIconSm", lpwcx->hIconSm);
+    }
+    entry.Record();
     RegisterBuiltinClasses();
     if (lpwcx == nullptr || lpwcx->cbSize != sizeof(WNDCLASSEXA) || lpwcx->lpszClassName == nullptr ||
         IS_INTRESOURCE(lpwcx->lpszClassName) || lpwcx->lpfnWndProc == nullptr)
@@ -335,6 +359,20 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                             LPVOID lpParam)
 {
+    ProgramCall entry("CreateWindowExA");
+    entry.Hex("exStyle", dwExStyle)
+        .NameOrAtom("class", lpClassName)
+        .Text("title", lpWindowName)
+        .Hex("style", dwStyle)
+        .Number("x", X)
+        .Number("y", Y)
+        .Number("width", nWidth)
+        .Number("height", nHeight)
+        .Window("parent", hWndParent)
+        .Number("menu", reinterpret_cast<INT_PTR>(hMenu))
+        .Handle("instance", hInstance)
+        .Handle("param", lpParam)
+        .Record();
     RegisterBuiltinClasses();
     if (lpClassName == nullptr) return nullptr;
     LayerCall call;
@@ -406,6 +444,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
 
 BOOL WINAPI DestroyWindow(HWND hWnd)
 {
+    ProgramCall entry("DestroyWindow");
+    entry.Window("window", hWnd).Record();
     Window* w = Lookup(hWnd);
     if (w == nullptr) return FALSE;  // ERROR_INVALID_WINDOW_HANDLE
     if (w->destroying) return TRUE;
@@ -435,10 +475,17 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
     return TRUE;
 }
 
-BOOL WINAPI IsWindow(HWND hWnd) { return Lookup(hWnd) != nullptr ? TRUE : FALSE; }
+BOOL WINAPI IsWindow(HWND hWnd)
+{
+    ProgramCall entry("IsWindow");
+    entry.Window("window", hWnd).Record();
+    return Lookup(hWnd) != nullptr ? TRUE : FALSE;
+}
 
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
 {
+    ProgramCall entry("ShowWindow");
+    entry.Window("window", hWnd).ShowCommand("show", nCmdShow).Record();
     Window* w = Lookup(hWnd);
     if (w == nullptr) return FALSE;
     LayerCall call;
@@ -465,6 +512,8 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
 
 BOOL WINAPI UpdateWindow(HWND hWnd)
 {
+    ProgramCall entry("UpdateWindow");
+    entry.Window("window", hWnd).Record();
     Window* w = Lookup(hWnd);
     if (w == nullptr) return FALSE;
     LayerCall call;
@@ -475,6 +524,8 @@ BOOL WINAPI UpdateWindow(HWND hWnd)
 
 HWND WINAPI SetFocus(HWND hWnd)
 {
+    ProgramCall entry("SetFocus");
+    entry.Window("window", hWnd).Record();
     State& s = TheState();
     if (hWnd == nullptr) {
         LayerCall call;
@@ -494,16 +545,25 @@ HWND WINAPI SetFocus(HWND hWnd)
     return SetFocusTo(hWnd);
 }
 
-HWND WINAPI GetFocus(VOID) { return TheState().focus; }
+HWND WINAPI GetFocus(VOID)
+{
+    ProgramCall entry("GetFocus");
+    entry.Record();
+    return TheState().focus;
+}
 
 HWND WINAPI GetForegroundWindow(VOID)
 {
+    ProgramCall entry("GetForegroundWindow");
+    entry.Record();
     const State& s = TheState();
     return s.appActive ? s.activeWindow : nullptr;
 }
 
-LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM, LPARAM)
+LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
+    ProgramCall entry("DefWindowProcA");
+    entry.Window("window", hWnd).Message("message", Msg).Hex("wParam", wParam).Number("lParam", lParam).Record();
     Window* w = Lookup(hWnd);
     if (w == nullptr) return 0;
     switch (Msg) {
@@ -520,6 +580,8 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM, LPARAM)
 
 BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect)
 {
+    ProgramCall entry("GetClientRect");
+    entry.Window("window", hWnd).Record();
     Window* w = Lookup(hWnd);
     if (w == nullptr || lpRect == nullptr) return FALSE;
     *lpRect = RECT{0, 0, w->width, w->height};

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/platform/platform_test_support.h"
 
@@ -488,4 +490,127 @@ TEST_F(HeadlessDeathTest, AUsedUpScriptEndsABlockedRun)
         SCOPED_TRACE(c.what);
         EXPECT_EXIT(c.run(), ::testing::ExitedWithCode(headless::kScriptExhaustedStatus), c.message);
     }
+}
+
+// The program's own calls, with their arguments; what the layer calls of itself on the way
+// is not the program's and stays out.
+namespace {
+
+LRESULT CALLBACK AskingForTheFocusOnClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE) GetFocus();
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A class of its own, whose window the posted messages are aimed at.
+LRESULT CALLBACK PostTarget(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(Headless, RecordsTheProgramsCallsButNotTheLayersOwn)
+{
+    HWND window = MakeWindow("Recorded", 300, 200, AskingForTheFocusOnClose);
+    ShowWindow(window, SW_SHOW);
+    HWND combo = MakeChild("ComboBox", "", window, 7, 10, 40, 100, 100, CBS_DROPDOWNLIST);
+    Pump();
+    headless::RecordCalls(true);
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a \"b\"\n"));
+    headless::Play(headless::Close("Recorded"));
+    Pump();
+    headless::RecordCalls(false);
+    GetFocus();
+
+    std::vector<std::string> calls;
+    for (const headless::CallRecord& record : headless::Calls()) {
+        if (record.call != "PeekMessageA" && record.call != "TranslateMessage")
+            calls.push_back(record.call + "(" + record.arguments + ")");
+    }
+    // DefWindowProcA destroys the window on WM_CLOSE: that DestroyWindow is the layer's, and
+    // only the procedure's own calls inside it are recorded.
+    const std::vector<std::string> expected = {
+        "SendMessageA(window=ComboBox@10,40, message=CB_ADDSTRING, wParam=0, lParam=\"a \\\"b\\\"\\n\")",
+        "DispatchMessageA(window=\"Recorded\", message=WM_CLOSE)",
+        "GetFocus()",
+        "DefWindowProcA(window=\"Recorded\", message=WM_CLOSE, wParam=0x0, lParam=0)",
+        "DefWindowProcA(window=\"Recorded\", message=WM_ACTIVATE, wParam=0x0, lParam=0)",
+        "DefWindowProcA(window=\"Recorded\", message=WM_ACTIVATEAPP, wParam=0x0, lParam=0)",
+        "DefWindowProcA(window=\"Recorded\", message=WM_KILLFOCUS, wParam=0x0, lParam=0)",
+        "DefWindowProcA(window=\"Recorded\", message=WM_DESTROY, wParam=0x0, lParam=0)",
+    };
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(Headless, InputDevicesRecordTheirCallsAndNotTheLayersForegroundChecks)
+{
+    HWND window = MakeWindow("Input");
+    ShowWindow(window, SW_SHOW);
+    headless::RecordCalls(true);
+    void* created = nullptr;
+    ASSERT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInput8A, &created, nullptr), DI_OK);
+    auto* input = static_cast<IDirectInput8A*>(created);
+    IDirectInputDevice8A* mouse = nullptr;
+    ASSERT_EQ(input->CreateDevice(GUID_SysMouse, &mouse, nullptr), DI_OK);
+    mouse->SetDataFormat(&c_dfDIMouse);
+    mouse->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+    mouse->Acquire();
+    DIMOUSESTATE state{};
+    mouse->GetDeviceState(sizeof state, &state);
+    mouse->Release();
+    input->Release();
+    std::vector<std::string> calls;
+    for (const headless::CallRecord& record : headless::Calls())
+        calls.push_back(record.call + "(" + record.arguments + ")");
+    const std::vector<std::string> expected = {
+        "GetModuleHandleA(name=null)",
+        "DirectInput8Create(instance=module, version=0x800, interface=IID_IDirectInput8A, outer=null)",
+        "IDirectInput8::CreateDevice(guid=GUID_SysMouse, outer=null)",
+        "IDirectInputDevice8.mouse::SetDataFormat(format=c_dfDIMouse)",
+        "IDirectInputDevice8.mouse::SetCooperativeLevel(window=\"Input\", flags=0x6)",
+        "IDirectInputDevice8.mouse::Acquire()",
+        "IDirectInputDevice8.mouse::GetDeviceState(size=16)",
+        "IDirectInputDevice8.mouse::Release()",
+        "IDirectInput8::Release()",
+    };
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(Headless, ThrownBadAllocLeavesTheLayerAsItWas)
+{
+    HWND parent = MakeWindow("Parent");
+    const long before = headless::CallCount("CreateWindowExA.Button");
+    headless::ThrowBadAlloc("CreateWindowExA.Button", 2);
+    headless::RecordMessages(true);
+    EXPECT_NE(MakeChild("Button", "one", parent, 1, 0, 0, 10, 10), nullptr);
+    headless::ClearMessages();
+    // Thrown before anything was made: no procedure saw the window.
+    EXPECT_THROW(MakeChild("Button", "two", parent, 2, 0, 0, 10, 10), std::bad_alloc);
+    EXPECT_TRUE(headless::Messages().empty());
+    HWND three = MakeChild("Button", "three", parent, 3, 0, 0, 10, 10);
+    EXPECT_NE(three, nullptr);
+    EXPECT_TRUE(IsWindow(three));
+    EXPECT_EQ(headless::CallCount("CreateWindowExA.Button") - before, 3);
+}
+
+TEST_F(Headless, PostedMessagesReachTheWindowOrOneOfItsControls)
+{
+    HWND window = MakeWindow("Target", 300, 200, PostTarget);
+    HWND combo = MakeChild("ComboBox", "", window, 0, 10, 10, 100, 100, CBS_DROPDOWNLIST);
+    for (const char* item : {"a", "b", "c"}) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    // Events aimed at a window wait until it is shown.
+    headless::Play(headless::Post("Target", WM_COMMAND, MAKEWPARAM(1, 5), 0));
+    headless::Play(headless::Post("Target", CB_SETCURSEL, 2, 0, 0));
+    Pump();
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+    ShowWindow(window, SW_SHOW);
+    headless::RecordMessages(true);
+    Pump();
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
+    bool commandSeen = false;
+    for (const headless::MessageRecord& record : headless::Messages())
+        commandSeen = commandSeen || (record.window == window && record.message == WM_COMMAND &&
+                                      record.wParam == MAKEWPARAM(1, 5));
+    EXPECT_TRUE(commandSeen);
 }

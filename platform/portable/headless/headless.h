@@ -13,7 +13,8 @@
 // Inspection: the last frame presented into each window (kept after the window is gone),
 // chosen frames by number, every message box and debug line in order (boxes are answered
 // IDOK at once), every message delivered to a window procedure while RecordMessages(true),
-// and the life of every Direct3D / D3DX / DirectInput object.
+// every platform call the program makes, with its arguments, while RecordCalls(true), and
+// the life of every Direct3D / D3DX / DirectInput object.
 //
 // Faults: FailCall("name", nth, times) makes the nth call of that name from now on fail (and
 // times - 1 more after it; kAlways for all), as the platform fails it. The names:
@@ -31,6 +32,8 @@
 // A failed call leaves its object as the platform's would be: an unlock or an unacquire that
 // reports failure still ends the lock or the acquisition, and a device that reports itself
 // lost or taken (Acquire, Poll, GetDeviceState) is no longer acquired.
+// ThrowBadAlloc(name, nth) makes the nth call of that name from now on throw std::bad_alloc
+// instead, before it changes anything, as the layer's own allocations can.
 //
 // Everything lives until the process ends, so exit-time releases are still recorded; with
 // LogTo(fd) every record is also written as one line to fd the moment it happens, for a
@@ -65,6 +68,7 @@ struct Event {
         Activate,
         Deactivate,
         Close,
+        Post,
         AfterFrames,
     };
     Kind kind = Kind::KeyDown;
@@ -73,6 +77,10 @@ struct Event {
     int x = 0, y = 0;     // client coordinates (mouse), or raw motion (MouseMotion)
     int button = 0;       // 0 left, 1 right, 2 middle, 3 extra
     long count = 0;       // frames (AfterFrames), wheel delta (Wheel)
+    int control = -1;     // Post: index of a control in the window, in creation order; -1 the window
+    UINT message = 0;     // Post
+    WPARAM wParam = 0;    // Post
+    LPARAM lParam = 0;    // Post
 };
 
 Event KeyDown(UINT virtualKey);
@@ -92,6 +100,9 @@ Event Activate(std::string_view title = {});
 Event Deactivate();
 // The user closes the window (its close box).
 Event Close(std::string_view title);
+// Another application posts a message to the window, or to one of its predefined controls
+// (control: its index in creation order, as the driver sees them; -1 for the window itself).
+Event Post(std::string_view title, UINT message, WPARAM wParam, LPARAM lParam, int control = -1);
 Event AfterFrames(long frames);
 
 // Composites: a key press is down then up; a click is a move there, down, up.
@@ -156,12 +167,26 @@ struct ObjectRecord {
 };
 const std::vector<ObjectRecord>& ObjectEvents();
 
-// Writes every record also as a line to fd from now on (-1 stops).
+// The program's platform calls, in the order it made them: call names the function, or the
+// object and the method ("IDirectInputDevice8.mouse::Acquire"); arguments lists name=value
+// pairs separated by ", " (windows by their quoted title, controls as Class@x,y, system
+// resources and formats by their names). Calls the layer makes of itself are not included.
+struct CallRecord {
+    std::string call;
+    std::string arguments;
+};
+void RecordCalls(bool on);
+const std::vector<CallRecord>& Calls();
+void ClearCalls();
+
+// Writes every record also as a line to fd from now on (-1 stops); calls only while they
+// are recorded.
 void LogTo(int fd);
 
 // ---- Faults
 
 void FailCall(std::string_view name, long nth = 1, long times = 1);
+void ThrowBadAlloc(std::string_view name, long nth = 1);
 // Calls of that name so far, in the whole process.
 long CallCount(std::string_view name);
 void ClearFaults();

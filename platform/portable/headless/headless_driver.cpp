@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <new>
 #include <set>
 #include <unistd.h>
 
@@ -50,10 +51,13 @@ struct Driver final : portable::DisplayDriver {
     bool recordingMessages = false;
     std::vector<MessageRecord> messages;
     std::vector<ObjectRecord> objects;
+    bool recordingCalls = false;
+    std::vector<CallRecord> calls;
     int logFd = -1;
 
     std::map<std::string, long, std::less<>> callCounts;
     std::multimap<std::string, Fault, std::less<>> faults;
+    std::multimap<std::string, long, std::less<>> throws;  // call number that throws
 
     // ---- DisplayDriver
 
@@ -161,14 +165,27 @@ struct Driver final : portable::DisplayDriver {
 
     bool ShouldFail(std::string_view name, std::string_view detail) override
     {
-        bool fail = Count(name);
+        bool toss = false;
+        bool fail = Count(name, toss);
         if (!detail.empty()) {
             char qualified[160];
             std::snprintf(qualified, sizeof qualified, "%.*s.%.*s", static_cast<int>(name.size()), name.data(),
                           static_cast<int>(detail.size()), detail.data());
-            fail = Count(qualified) || fail;
+            fail = Count(qualified, toss) || fail;
         }
+        if (toss) throw std::bad_alloc();
         return fail;
+    }
+
+    bool RecordsCalls() override { return recordingCalls; }
+
+    void CallMade(std::string_view call, std::string_view arguments) override
+    {
+        if (!recordingCalls) return;
+        if (logFd >= 0)
+            Log("call %.*s(%.*s)\n", static_cast<int>(call.size()), call.data(), static_cast<int>(arguments.size()),
+                arguments.data());
+        calls.push_back(CallRecord{std::string(call), std::string(arguments)});
     }
 
     void MessageDelivered(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
@@ -255,17 +272,30 @@ struct Driver final : portable::DisplayDriver {
         case Event::Kind::Activate: host->FocusChange(window, true); break;
         case Event::Kind::Deactivate: host->FocusChange(nullptr, false); break;
         case Event::Kind::Close: host->CloseRequest(window); break;
+        case Event::Kind::Post: {
+            HWND target = window;
+            if (event.control >= 0) {
+                portable::ControlView control;
+                target = host->GetControl(window, event.control, control) ? control.window : nullptr;
+            }
+            if (target != nullptr) host->MessageFromOutside(target, event.message, event.wParam, event.lParam);
+            break;
+        }
         case Event::Kind::AfterFrames: break;
         }
     }
 
     // ---- Faults
 
-    bool Count(std::string_view name)
+    // Counts one call of that name; whether it fails, and (in toss) whether it throws.
+    bool Count(std::string_view name, bool& toss)
     {
         auto it = callCounts.find(name);
         if (it == callCounts.end()) it = callCounts.emplace(std::string(name), 0).first;
         const long call = ++it->second;
+        auto [firstThrow, lastThrow] = throws.equal_range(name);
+        for (auto t = firstThrow; t != lastThrow; ++t)
+            if (call == t->second) toss = true;
         auto [first, last] = faults.equal_range(name);
         for (auto f = first; f != last; ++f)
             if (call >= f->second.from && call <= f->second.to) return true;
@@ -394,6 +424,17 @@ Event Close(std::string_view title)
     return event;
 }
 
+Event Post(std::string_view title, UINT message, WPARAM wParam, LPARAM lParam, int control)
+{
+    Event event = Make(Event::Kind::Post);
+    event.window = title;
+    event.message = message;
+    event.wParam = wParam;
+    event.lParam = lParam;
+    event.control = control;
+    return event;
+}
+
 Event AfterFrames(long frames)
 {
     Event event = Make(Event::Kind::AfterFrames);
@@ -447,6 +488,12 @@ void ClearMessages() { TheDriver().messages.clear(); }
 
 const std::vector<ObjectRecord>& ObjectEvents() { return TheDriver().objects; }
 
+void RecordCalls(bool on) { TheDriver().recordingCalls = on; }
+
+const std::vector<CallRecord>& Calls() { return TheDriver().calls; }
+
+void ClearCalls() { TheDriver().calls.clear(); }
+
 void LogTo(int fd) { TheDriver().logFd = fd; }
 
 void FailCall(std::string_view name, long nth, long times)
@@ -466,7 +513,19 @@ long CallCount(std::string_view name)
     return it == d.callCounts.end() ? 0 : it->second;
 }
 
-void ClearFaults() { TheDriver().faults.clear(); }
+void ThrowBadAlloc(std::string_view name, long nth)
+{
+    Driver& d = TheDriver();
+    auto it = d.callCounts.find(name);
+    const long done = it == d.callCounts.end() ? 0 : it->second;
+    d.throws.emplace(std::string(name), done + nth);
+}
+
+void ClearFaults()
+{
+    TheDriver().faults.clear();
+    TheDriver().throws.clear();
+}
 
 POINT Cursor() { return TheDriver().cursor; }
 
@@ -482,7 +541,10 @@ void Reset()
     d.recordingMessages = false;
     d.messages.clear();
     d.objects.clear();
+    d.recordingCalls = false;
+    d.calls.clear();
     d.faults.clear();
+    d.throws.clear();
     d.presentObserver = nullptr;
 }
 
