@@ -26,7 +26,11 @@ mergeInto(LibraryManager.library, {
         resumed = true;
         Promise.resolve().then(function() {
           runtimeKeepalivePop();
-          callUserCallback(function() { wakeUp(value | 0); });
+          try {
+            callUserCallback(function() { wakeUp(value | 0); });
+          } catch (error) {
+            raycastPage.programCrashed(error);
+          }
         });
       });
     });
@@ -82,7 +86,8 @@ mergeInto(LibraryManager.library, {
 
   raycast_page_wait_event__deps: ['$raycastSuspend'],
   raycast_page_wait_event: function() {
-    if (raycastPage.hasEvent()) return;
+    // Always through the suspension, even when an event already waits: the same call is
+    // made again while the program's stack is restored, and must then end the restoring.
     raycastSuspend(function(resume) { raycastPage.whenEvent(resume); });
   },
 

@@ -109,7 +109,6 @@
     }
   }
 
-  page.hasEvent = () => events.length > 0;
   page.takeEvent = () => events.shift() || null;
 
   page.whenEvent = (resume) => {
@@ -583,6 +582,16 @@
     setStatus('The program stopped: ' + why);
     document.body.dataset.stopped = why;
   }
+
+  // A fault of the program's own (a trap, an exception nothing caught) that reached the
+  // page instead of ending the program the usual way.
+  page.programCrashed = (error) => {
+    console.error(error);
+    programStopped(String(error && error.message || error));
+  };
+  window.addEventListener('error', (event) => {
+    if (event.error instanceof WebAssembly.RuntimeError) page.programCrashed(event.error);
+  });
 
   window.Module = {
     print: (text) => console.log(text),
