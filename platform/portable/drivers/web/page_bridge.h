@@ -64,7 +64,8 @@ void raycast_page_show_window(std::int32_t window, int visible);
 // ---- Drawing
 
 // Shows width x height pixels, 4 bytes each in the order red, green, blue, opaque, in the
-// window's canvas, and keeps them for later repaints.
+// window's canvas. The page repaints from them later, where they are: they must stay until
+// the next frame of the window or its destruction.
 void raycast_page_put_frame(std::int32_t window, const std::uint8_t* pixels, int width, int height);
 // Starts a repaint: the kept pixels, or black when nothing was shown yet.
 void raycast_page_begin_paint(std::int32_t window);

@@ -49,7 +49,7 @@ private:
     struct NativeWindow {
         HWND handle = nullptr;
         std::int32_t pageHandle = 0;
-        std::vector<std::uint8_t> pixels;  // the last frame in the page's byte order, reused
+        std::vector<std::uint8_t> pixels;  // the last frame in the page's byte order, which the page repaints from
     };
 
     NativeWindow* Find(HWND window);

@@ -19,6 +19,7 @@ mergeInto(LibraryManager.library, {
   $raycastSuspend__deps: ['$runtimeKeepalivePush', '$runtimeKeepalivePop', '$callUserCallback'],
   $raycastSuspend: function(wait) {
     return Asyncify.handleSleep(function(wakeUp) {
+      raycastPage.programPaused();
       runtimeKeepalivePush();
       var resumed = false;
       wait(function(value) {
@@ -27,6 +28,7 @@ mergeInto(LibraryManager.library, {
         Promise.resolve().then(function() {
           runtimeKeepalivePop();
           try {
+            raycastPage.programResumed();
             callUserCallback(function() { wakeUp(value | 0); });
           } catch (error) {
             raycastPage.programCrashed(error);
@@ -49,12 +51,14 @@ mergeInto(LibraryManager.library, {
     raycastPage.showWindow(window, visible !== 0);
   },
 
+  // The page shows the pixels where they are, in the program's memory; growing the memory
+  // replaces its buffer, so the current one comes with every call.
   raycast_page_put_frame: function(window, pixels, width, height) {
-    raycastPage.putFrame(window, HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+    raycastPage.putFrame(window, HEAPU8.buffer, pixels, width, height);
   },
 
   raycast_page_begin_paint: function(window) {
-    raycastPage.beginPaint(window);
+    raycastPage.beginPaint(window, HEAPU8.buffer);
   },
 
   raycast_page_fill: function(window, left, top, right, bottom, colour) {

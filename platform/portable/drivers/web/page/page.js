@@ -13,9 +13,10 @@
 // last clicking one of them. Losing it is what losing the focus is on the desktop: the
 // program hears WM_ACTIVATEAPP and stops drawing.
 //
-// Tests and the benchmark read raycastPage.presentedFrames (frames shown so far) and
+// Tests and the benchmark read raycastPage.presentedFrames (frames shown so far),
 // raycastPage.waitingFor (what the program waits for now: "event", "frame", "task", "box",
-// or null while it runs or before it starts). When the program ends, its exit status is in
+// or null while it runs or before it starts) and raycastPage.runningTime (milliseconds the
+// program has run, its waits left out). When the program ends, its exit status is in
 // document.body.dataset.exitCode; when it stops on an error, the reason is in
 // document.body.dataset.stopped.
 
@@ -49,7 +50,7 @@
   const statusElement = document.getElementById('status');
   const ansi = new TextDecoder('windows-1252');
 
-  const windows = new Map();  // handle -> {handle, element, canvas, context, frame, buttons}
+  const windows = new Map();  // handle -> {handle, element, canvas, context, kept frame, buttons}
   const events = [];
   const heldKeys = new Map();  // KeyboardEvent.code -> KeyboardEvent.key of keys reported down
   const cursor = {x: 0, y: 0};
@@ -67,8 +68,14 @@
   let frontLayer = 1;
   let lastErrorLine = '';
 
+  let runningSince = null;
+  let ranBefore = 0;
+
   const page = {
     presentedFrames: 0,
+    get runningTime() {
+      return ranBefore + (runningSince === null ? 0 : performance.now() - runningSince);
+    },
     get waitingFor() {
       if (ended) return null;
       if (boxOpen) return 'box';
@@ -142,6 +149,15 @@
         wakeFrameWaiter();
       });
     }
+  };
+
+  page.programResumed = () => {
+    runningSince = performance.now();
+  };
+
+  page.programPaused = () => {
+    if (runningSince !== null) ranBefore += performance.now() - runningSince;
+    runningSince = null;
   };
 
   taskChannel.port1.onmessage = () => {
@@ -345,7 +361,7 @@
     element.hidden = true;
     element.style.visibility = '';
 
-    const win = {handle, element, canvas, context, frame: null, buttons: 0};
+    const win = {handle, element, canvas, context, kept: null, frame: null, frameMemory: null, frameAt: 0, buttons: 0};
     windows.set(handle, win);
     listenToClient(win);
     element.addEventListener('pointerdown', (event) => {
@@ -398,22 +414,35 @@
 
   // ---- Drawing
 
-  page.putFrame = (handle, pixels, width, height) => {
+  // The kept frame is an ImageData over the driver's pixels in the program's memory, made
+  // again only when they move (another size, or a grown memory): nothing is copied twice.
+  function frameImage(win, memory) {
+    const kept = win.kept;
+    if (!kept) return null;
+    if (!win.frame || win.frameMemory !== memory || win.frameAt !== kept.at || win.frame.width !== kept.width ||
+        win.frame.height !== kept.height) {
+      win.frame = new ImageData(new Uint8ClampedArray(memory, kept.at, kept.width * kept.height * 4), kept.width,
+                                kept.height);
+      win.frameMemory = memory;
+      win.frameAt = kept.at;
+    }
+    return win.frame;
+  }
+
+  page.putFrame = (handle, memory, at, width, height) => {
     const win = windows.get(handle);
     if (!win) return;
-    if (!win.frame || win.frame.width !== width || win.frame.height !== height) {
-      win.frame = new ImageData(width, height);
-    }
-    win.frame.data.set(pixels);
-    win.context.putImageData(win.frame, 0, 0);
+    win.kept = {at, width, height};
+    win.context.putImageData(frameImage(win, memory), 0, 0);
     ++page.presentedFrames;
   };
 
-  page.beginPaint = (handle) => {
+  page.beginPaint = (handle, memory) => {
     const win = windows.get(handle);
     if (!win) return;
-    if (win.frame) {
-      win.context.putImageData(win.frame, 0, 0);
+    const frame = frameImage(win, memory);
+    if (frame) {
+      win.context.putImageData(frame, 0, 0);
     } else {
       win.context.fillStyle = '#000';
       win.context.fillRect(0, 0, win.canvas.width, win.canvas.height);
@@ -599,7 +628,10 @@
       console.error(text);
       lastErrorLine = text;
     },
-    onRuntimeInitialized: () => setStatus('Running.'),
+    onRuntimeInitialized: () => {
+      setStatus('Running.');
+      page.programResumed();
+    },
     onExit: programEnded,
     onAbort: (what) => programStopped(String(what)),
   };
