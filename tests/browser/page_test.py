@@ -298,6 +298,8 @@ def start_render_window(browser, size):
                       % (rect['pixelsWide'], rect['pixelsHigh'], rect['width'], rect['height'], *size))
     if rect['rendering'] != 'pixelated':
         raise Failure('the render canvas is drawn with image-rendering: %s' % rect['rendering'])
+    if rect['left'] != int(rect['left']) or rect['top'] != int(rect['top']):
+        raise Failure('the render canvas sits between pixels, at (%g, %g)' % (rect['left'], rect['top']))
     wait_for(browser, 'the first frames', lambda: presented_frames(browser) >= 2)
 
 
