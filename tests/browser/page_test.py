@@ -10,6 +10,8 @@ through the browser's own input pipeline. The reference frames come from the nat
 build's RAYCAST_RENDER --program, the whole program run headless with the same choices.
 
 Scenarios:
+  (every one)   the settings window's client area is where the program put it, with its
+                lists and buttons painted on its black background
   red_320       "320x240" by clicks and "Red" by a click, Down and Return on the lists,
                 "Go!", Up and Right: the render canvas equals the reference pixel for
                 pixel (and the reference of other keys does not); Up held with two
@@ -285,6 +287,41 @@ def open_page(browser, server, query=''):
     """)
     wait_for(browser, 'the settings window', lambda: window_shown(browser, SETTINGS))
     wait_for(browser, 'the settings window to wait for input', lambda: waiting_for(browser) == 'event')
+    check_settings_window(browser)
+
+
+def client_area_on_screen(browser, title):
+    """[x, y, width, height] of the window's client area on the page's screen."""
+    return browser.execute_script("""
+        const c = document.querySelector(arguments[0] + ' canvas').getBoundingClientRect();
+        const s = document.getElementById('screen').getBoundingClientRect();
+        return [c.left - s.left, c.top - s.top, c.width, c.height];""", window_selector(title))
+
+
+def mean_brightness(frame, left, top, width, height):
+    frame_width, _, pixels = frame
+    total = 0
+    for y in range(top, top + height):
+        row = pixels[(y * frame_width + left) * 3:(y * frame_width + left + width) * 3]
+        total += sum(row)
+    return total / (width * height * 3 * 255)
+
+
+def check_settings_window(browser):
+    """Where the program asked for them: its client area at the screen's origin, the two
+    lists and the two buttons painted light on the class's black background."""
+    at = client_area_on_screen(browser, SETTINGS)
+    if at != [0, 0, 350, 150]:
+        raise Failure('the settings window\'s client area is %s, expected 350x150 at the screen\'s origin' % at)
+    frame = read_canvas(browser, SETTINGS)
+    for name, left, top, width, height in [('resolution list', 10, 10, 200, 24), ('colour list', 10, 40, 200, 24),
+                                           ('"Go!"', 100, 80, 100, 25), ('"Cancel!"', 205, 80, 100, 25)]:
+        if mean_brightness(frame, left, top, width, height) < 0.5:
+            raise Failure('no %s painted at (%d, %d)' % (name, left, top))
+    for name, left, top, width, height in [('left of the buttons', 10, 80, 80, 25),
+                                           ('right of the lists', 220, 10, 100, 50)]:
+        if mean_brightness(frame, left, top, width, height) != 0:
+            raise Failure('the background %s is not black' % name)
 
 
 def start_render_window(browser, size):
@@ -298,6 +335,9 @@ def start_render_window(browser, size):
                       % (rect['pixelsWide'], rect['pixelsHigh'], rect['width'], rect['height'], *size))
     if rect['rendering'] != 'pixelated':
         raise Failure('the render canvas is drawn with image-rendering: %s' % rect['rendering'])
+    if client_area_on_screen(browser, RENDER)[:2] != [0, 0]:
+        raise Failure('the render window is at %s, not at the screen\'s origin where the program put it'
+                      % client_area_on_screen(browser, RENDER)[:2])
     if rect['left'] != int(rect['left']) or rect['top'] != int(rect['top']):
         raise Failure('the render canvas sits between pixels, at (%g, %g)' % (rect['left'], rect['top']))
     wait_for(browser, 'the first frames', lambda: presented_frames(browser) >= 2)
