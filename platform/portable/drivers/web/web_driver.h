@@ -8,7 +8,10 @@
 // and once per presented frame, until the browser's next display frame. Emscripten's
 // Asyncify puts the program's stack aside meanwhile and restores it when the page wakes
 // the program up. The program therefore runs on the page's own thread, as on the desktop
-// it runs on the thread that owns its windows.
+// it runs on the thread that owns its windows. (A worker could block for real, but would
+// reach the page only through messages, and its blocking wait needs shared memory, which
+// browsers grant only to pages served with cross-origin isolation headers: no longer a
+// site that any static file server can serve.)
 //
 // A test hook: the page's address may name platform calls that fail every time they are
 // made, "?fail=CreateDevice" or "?fail=Direct3DCreate9,D3DXCreateFontA" (a name, or

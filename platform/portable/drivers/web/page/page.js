@@ -273,12 +273,15 @@
     if (bit === undefined) return;
     if (down === ((win.buttons & bit) !== 0)) return;
     win.buttons ^= bit;
+    win.pointer = at;
     queue({kind: down ? BUTTON_DOWN : BUTTON_UP, window: win.handle, x: at.x, y: at.y, button});
   }
 
+  // Buttons the page will hear no release of (the pointer went elsewhere with the focus)
+  // come up where the pointer was last seen.
   function releaseButtons(win) {
     for (let button = 0; button < BUTTON_BITS.length; ++button) {
-      if (win.buttons & BUTTON_BITS[button]) buttonEvent(win, button, false, {x: 0, y: 0});
+      if (win.buttons & BUTTON_BITS[button]) buttonEvent(win, button, false, win.pointer);
     }
   }
 
@@ -297,6 +300,7 @@
       const at = clientPoint(win, event);
       // A second button pressed or released while another is held comes as a move.
       if (event.button >= 0) buttonEvent(win, event.button, (event.buttons & BUTTON_BITS[event.button]) !== 0, at);
+      win.pointer = at;
       queue({kind: POINTER_MOVE, window: win.handle, x: at.x, y: at.y, dx: event.movementX || 0,
              dy: event.movementY || 0});
     });
@@ -361,7 +365,8 @@
     element.hidden = true;
     element.style.visibility = '';
 
-    const win = {handle, element, canvas, context, kept: null, frame: null, frameMemory: null, frameAt: 0, buttons: 0};
+    const win = {handle, element, canvas, context, kept: null, frame: null, frameMemory: null, frameAt: 0, buttons: 0,
+                 pointer: {x: 0, y: 0}};
     windows.set(handle, win);
     listenToClient(win);
     element.addEventListener('pointerdown', (event) => {
