@@ -1,0 +1,59 @@
+#pragma once
+// Paints the predefined controls into a window's canvas the way the platform's classic
+// look does, as the desktop build's driver does: grey raised buttons, a sunken white field
+// with a drop-down arrow for a combo box, and its open list as a framed white box of items
+// with the highlighted one in the selection colour.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/portable/display_driver.h"
+
+namespace portable::web {
+
+// The classic scheme's colours, 0xRRGGBB.
+namespace classic {
+inline constexpr std::uint32_t kFace = 0xD4D0C8;
+inline constexpr std::uint32_t kHighlight = 0xFFFFFF;
+inline constexpr std::uint32_t kLight = 0xD4D0C8;
+inline constexpr std::uint32_t kShadow = 0x808080;
+inline constexpr std::uint32_t kDarkShadow = 0x404040;
+inline constexpr std::uint32_t kWindow = 0xFFFFFF;
+inline constexpr std::uint32_t kWindowText = 0x000000;
+inline constexpr std::uint32_t kWindowFrame = 0x000000;
+inline constexpr std::uint32_t kSelection = 0x0A246A;
+inline constexpr std::uint32_t kSelectionText = 0xFFFFFF;
+inline constexpr std::uint32_t kScrollTrack = 0xECEAE6;
+}  // namespace classic
+
+// Width of a combo box's drop-down button and of a list's scroll bar.
+inline constexpr int kScrollBarWidth = 16;
+
+class ControlPainter {
+public:
+    // Paints into the canvas of the page's window pageWindow.
+    explicit ControlPainter(std::int32_t pageWindow) : window(pageWindow) {}
+
+    // The control as it looks closed; a combo box's open list is painted by PaintOpenList,
+    // after every control, so that it covers what lies below.
+    void PaintControl(const ControlView& view);
+    void PaintOpenList(const ControlView& view);
+
+private:
+    enum class Align { Left, Centre };
+
+    void PaintButton(const ControlView& view);
+    void PaintComboBox(const ControlView& view);
+    void Fill(const RECT& area, std::uint32_t colour);
+    void RaisedEdge(const RECT& area);
+    void FlatPressedEdge(const RECT& area);
+    void SunkenEdge(const RECT& area);
+    void Frame(const RECT& area, std::uint32_t colour);
+    void FocusRectangle(const RECT& area, std::uint32_t colour);
+    void DownArrow(int centreX, int centreY);
+    void Text(const RECT& area, std::string_view text, std::uint32_t colour, Align align);
+
+    std::int32_t window;
+};
+
+}  // namespace portable::web

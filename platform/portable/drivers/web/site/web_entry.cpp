@@ -1,0 +1,14 @@
+// The process entry of the browser build. WinMain's status leaves through exit(), which
+// runs the program's exit-time handlers and tells the page (Module.onExit): main itself
+// returned to the browser the first time the program waited, so what it returns later
+// reaches no one.
+
+#include <cstdlib>
+
+#include "platform/services.h"
+
+int main()
+{
+    char commandLine[] = "";
+    std::exit(WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT));
+}

@@ -1,0 +1,345 @@
+#include "platform/portable/drivers/web/web_driver.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/portable/drivers/web/control_painter.h"
+#include "platform/portable/drivers/web/key_translation.h"
+
+namespace portable {
+
+DisplayDriver& GetDisplayDriver()
+{
+    // Never destroyed: the program releases its Direct3D objects from an exit-time handler
+    // that may run after ordinary static objects are gone.
+    static web::WebDriver* const driver = new web::WebDriver;
+    return *driver;
+}
+
+namespace web {
+
+namespace {
+
+[[noreturn]] void Fatal(const std::string& what)
+{
+    std::fprintf(stderr, "display driver: %s\n", what.c_str());
+    std::abort();
+}
+
+// The layer's handles are small numbers; the page keeps them as such.
+std::int32_t PageHandle(HWND window)
+{
+    return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+constexpr int kNoButton = -1;
+
+// The browser numbers the buttons left, middle, right, back; DirectInput left, right,
+// middle, X1.
+int ButtonIndex(std::int32_t browserButton)
+{
+    switch (browserButton) {
+    case 0: return 0;
+    case 1: return 2;
+    case 2: return 1;
+    case 3: return 3;
+    default: return kNoButton;
+    }
+}
+
+// A program that keeps pumping messages without presenting or waiting still gets the
+// page back this often, so that the tab never hangs; the frame loop and the message
+// loops give it back long before.
+constexpr double kLongestHold = 100.0;  // ms
+
+std::vector<std::string> SplitCommas(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start) {
+            parts.push_back(text.substr(start, comma - start));
+        }
+        start = comma + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+void WebDriver::Attach(DriverHost& driverHost)
+{
+    host = &driverHost;
+    char requested[512];
+    if (raycast_page_failing_calls(requested, sizeof requested) > 0) {
+        failingCalls = SplitCommas(requested);
+    }
+    NoteYield();
+}
+
+void WebDriver::NoteYield() { lastYield = emscripten_get_now(); }
+
+WebDriver::NativeWindow* WebDriver::Find(HWND window)
+{
+    for (const auto& native : windows) {
+        if (native->handle == window) {
+            return native.get();
+        }
+    }
+    return nullptr;
+}
+
+WebDriver::NativeWindow* WebDriver::FindByPageHandle(std::int32_t pageHandle)
+{
+    for (const auto& native : windows) {
+        if (native->pageHandle == pageHandle) {
+            return native.get();
+        }
+    }
+    return nullptr;
+}
+
+WebDriver::NativeWindow& WebDriver::Require(HWND window, const char* hook)
+{
+    NativeWindow* native = Find(window);
+    if (native == nullptr) {
+        Fatal(std::string(hook) + " for a window that has no native window");
+    }
+    return *native;
+}
+
+bool WebDriver::CreateNativeWindow(HWND window, const char* title, int x, int y, int width, int height)
+{
+    if (Find(window) != nullptr) {
+        Fatal("CreateNativeWindow for a window that already has one");
+    }
+    const char* text = title != nullptr ? title : "";
+    auto native = std::make_unique<NativeWindow>();
+    native->handle = window;
+    native->pageHandle = PageHandle(window);
+    if (raycast_page_create_window(native->pageHandle, text, static_cast<int>(std::strlen(text)), x, y,
+                                   std::max(width, 1), std::max(height, 1)) == 0) {
+        std::fprintf(stderr, "the page cannot add a window of %dx%d\n", width, height);
+        return false;
+    }
+    windows.push_back(std::move(native));
+    return true;
+}
+
+void WebDriver::DestroyNativeWindow(HWND window)
+{
+    NativeWindow& native = Require(window, "DestroyNativeWindow");
+    raycast_page_destroy_window(native.pageHandle);
+    std::erase_if(windows, [&](const auto& entry) { return entry.get() == &native; });
+}
+
+void WebDriver::ShowNativeWindow(HWND window, bool visible)
+{
+    NativeWindow& native = Require(window, "ShowNativeWindow");
+    raycast_page_show_window(native.pageHandle, visible ? 1 : 0);
+    if (visible) {
+        Redraw(native);
+    }
+}
+
+void WebDriver::WindowChanged(HWND window)
+{
+    // The layer may report changes while a window is still being created, before it has
+    // a native window; its first showing draws it.
+    if (NativeWindow* native = Find(window)) {
+        Redraw(*native);
+    }
+}
+
+void WebDriver::Present(HWND window, const std::uint32_t* pixels, int pitchBytes, int width, int height)
+{
+    NativeWindow& native = Require(window, "Present");
+    if (pixels == nullptr || width <= 0 || height <= 0) {
+        return;
+    }
+    // 0xAARRGGBB words become the canvas's red, green, blue, alpha bytes; the back
+    // buffer's alpha is ignored, as by a window on the desktop.
+    native.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    auto* out = reinterpret_cast<std::uint32_t*>(native.pixels.data());
+    const auto* row = reinterpret_cast<const std::uint8_t*>(pixels);
+    for (int y = 0; y < height; ++y, row += pitchBytes) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(row);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t argb = in[x];
+            *out++ = 0xFF000000u | ((argb & 0xFFu) << 16) | (argb & 0xFF00u) | ((argb >> 16) & 0xFFu);
+        }
+    }
+    raycast_page_put_frame(native.pageHandle, native.pixels.data(), width, height);
+    if (host != nullptr && host->ControlCount(window) > 0) {
+        PaintControls(native);
+    }
+    // The browser shows the canvas only once the page has control again: the program waits
+    // for the display's next frame here, and runs again right at its start.
+    raycast_page_wait_frame();
+    NoteYield();
+}
+
+void WebDriver::Redraw(NativeWindow& native)
+{
+    raycast_page_begin_paint(native.pageHandle);
+    PaintControls(native);
+}
+
+void WebDriver::PaintControls(NativeWindow& native)
+{
+    if (host == nullptr) {
+        return;
+    }
+    const int count = host->ControlCount(native.handle);
+    if (count <= 0) {
+        return;
+    }
+    ControlPainter painter(native.pageHandle);
+    ControlView view;
+    for (int index = 0; index < count; ++index) {
+        if (host->GetControl(native.handle, index, view) && view.visible) {
+            painter.PaintControl(view);
+        }
+    }
+    for (int index = 0; index < count; ++index) {
+        if (host->GetControl(native.handle, index, view) && view.visible && view.dropped) {
+            painter.PaintOpenList(view);
+        }
+    }
+}
+
+void WebDriver::KeepPageResponsive()
+{
+    if (emscripten_get_now() - lastYield >= kLongestHold) {
+        raycast_page_yield();
+        NoteYield();
+    }
+}
+
+bool WebDriver::PollEvent()
+{
+    KeepPageResponsive();
+    PageEvent event{};
+    if (raycast_page_take_event(&event) == 0) {
+        return false;
+    }
+    Deliver(event);
+    return true;
+}
+
+void WebDriver::WaitEvent(const char* waitingIn)
+{
+    if (windows.empty()) {
+        Fatal(std::string(waitingIn) + " waits for input, but no window is open: no input can ever come");
+    }
+    raycast_page_wait_event();
+    NoteYield();
+}
+
+void WebDriver::Deliver(const PageEvent& event)
+{
+    if (host == nullptr) {
+        Fatal("an event arrived before the layer attached the driver");
+    }
+    // Events for a window destroyed while they were on the way name no window any more.
+    NativeWindow* native = event.window != 0 ? FindByPageHandle(event.window) : nullptr;
+    const HWND window = native != nullptr ? native->handle : nullptr;
+    switch (event.kind) {
+    case kPageKeyDown:
+    case kPageKeyUp: {
+        const std::string_view code(event.code, strnlen(event.code, sizeof event.code));
+        const std::string_view key(event.key, strnlen(event.key, sizeof event.key));
+        const TranslatedKey translated = TranslateKey(code, key, (event.flags & kPageKeyNumLock) != 0);
+        if (translated.virtualKey != 0) {
+            host->KeyEvent(event.kind == kPageKeyDown, translated.virtualKey, translated.scanCode, translated.extended,
+                           (event.flags & kPageKeyRepeat) != 0);
+        }
+        break;
+    }
+    case kPagePointerMove:
+        if (window != nullptr) {
+            host->MouseMove(window, event.x, event.y, event.dx, event.dy);
+        } else {
+            host->MouseMotion(event.dx, event.dy);
+        }
+        break;
+    case kPageButtonDown:
+    case kPageButtonUp: {
+        const int button = ButtonIndex(event.button);
+        if (button != kNoButton && window != nullptr) {
+            host->MouseButton(window, button, event.kind == kPageButtonDown, event.x, event.y);
+        }
+        break;
+    }
+    case kPageWheel:
+        if (event.wheel != 0) {
+            host->MouseWheel(event.wheel);
+        }
+        break;
+    case kPageClose:
+        if (window != nullptr) {
+            host->CloseRequest(window);
+        }
+        break;
+    case kPageFocusGained:
+        host->FocusChange(window, true);
+        break;
+    case kPageFocusLost:
+        host->FocusChange(window, false);
+        break;
+    default:
+        Fatal("the page sent an event of unknown kind " + std::to_string(event.kind));
+    }
+}
+
+int WebDriver::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style)
+{
+    constexpr UINT kButtonsMask = 0x0F;
+    constexpr UINT kIconMask = 0xF0;
+    const bool withCancel = (style & kButtonsMask) == MB_OKCANCEL;
+    NativeWindow* parent = owner != nullptr ? Find(owner) : nullptr;
+    const int answer = raycast_page_message_box(
+        parent != nullptr ? parent->pageHandle : 0, text, static_cast<int>(std::strlen(text)), caption,
+        static_cast<int>(std::strlen(caption)), withCancel ? 1 : 0, static_cast<int>(style & kIconMask));
+    NoteYield();
+    return answer == IDCANCEL && withCancel ? IDCANCEL : IDOK;
+}
+
+void WebDriver::DebugOutput(const char* text)
+{
+    // The browser's developer tools are the debugger a page has; their console keeps the
+    // lines at the "verbose" level, out of the way of everyone else.
+    raycast_page_debug_output(text, static_cast<int>(std::strlen(text)));
+}
+
+POINT WebDriver::CursorPosition()
+{
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    raycast_page_cursor_position(&x, &y);
+    return POINT{x, y};
+}
+
+bool WebDriver::ShouldFail(std::string_view name, std::string_view detail)
+{
+    for (const std::string& call : failingCalls) {
+        if (call == name) {
+            return true;
+        }
+        if (!detail.empty() && call.size() == name.size() + 1 + detail.size() && call.starts_with(name) &&
+            call[name.size()] == '.' && call.ends_with(detail)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace web
+
+}  // namespace portable

@@ -1,0 +1,73 @@
+#pragma once
+// The display driver for web browsers: every top-level window is an element of the page
+// (page.js) with a canvas as its client area; presented frames are kept by the page and the
+// predefined controls are painted over them from the layer's ControlView.
+//
+// The program's loops block, and a page's script must not: the driver gives the browser
+// control back wherever the program would wait on the desktop (WaitEvent, a message box)
+// and once per presented frame, until the browser's next display frame. Emscripten's
+// Asyncify puts the program's stack aside meanwhile and restores it when the page wakes
+// the program up. The program therefore runs on the page's own thread, as on the desktop
+// it runs on the thread that owns its windows. (A worker could block for real, but would
+// reach the page only through messages, and its blocking wait needs shared memory, which
+// browsers grant only to pages served with cross-origin isolation headers: no longer a
+// site that any static file server can serve.)
+//
+// A test hook: the page's address may name platform calls that fail every time they are
+// made, "?fail=CreateDevice" or "?fail=Direct3DCreate9,D3DXCreateFontA" (a name, or
+// name.detail such as CreateWindowExA.ComboBox), so that a browser test can make the
+// program report its errors.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/portable/display_driver.h"
+#include "platform/portable/drivers/web/page_bridge.h"
+
+namespace portable::web {
+
+class WebDriver final : public DisplayDriver {
+public:
+    void Attach(DriverHost& host) override;
+
+    bool CreateNativeWindow(HWND window, const char* title, int x, int y, int width, int height) override;
+    void DestroyNativeWindow(HWND window) override;
+    void ShowNativeWindow(HWND window, bool visible) override;
+    void WindowChanged(HWND window) override;
+
+    void Present(HWND window, const std::uint32_t* pixels, int pitchBytes, int width, int height) override;
+
+    bool PollEvent() override;
+    void WaitEvent(const char* waitingIn) override;
+
+    int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style) override;
+    void DebugOutput(const char* text) override;
+    POINT CursorPosition() override;
+
+    bool ShouldFail(std::string_view name, std::string_view detail) override;
+
+private:
+    struct NativeWindow {
+        HWND handle = nullptr;
+        std::int32_t pageHandle = 0;
+        std::vector<std::uint8_t> pixels;  // the last frame in the page's byte order, which the page repaints from
+    };
+
+    NativeWindow* Find(HWND window);
+    NativeWindow* FindByPageHandle(std::int32_t pageHandle);
+    NativeWindow& Require(HWND window, const char* hook);
+    void Redraw(NativeWindow& window);
+    void PaintControls(NativeWindow& window);
+    void Deliver(const PageEvent& event);
+    void KeepPageResponsive();
+    void NoteYield();
+
+    DriverHost* host = nullptr;
+    std::vector<std::unique_ptr<NativeWindow>> windows;
+    std::vector<std::string> failingCalls;
+    double lastYield = 0;  // ms, emscripten_get_now()
+};
+
+}  // namespace portable::web
