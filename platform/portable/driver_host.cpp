@@ -1,6 +1,6 @@
 // Native events from the driver, turned into messages; and what the driver may read.
 
-#include "platform/portable/controls.h"
+#include "platform/portable/include/controls.h"
 #include "platform/portable/layer.h"
 
 namespace portable {

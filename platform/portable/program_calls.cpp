@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/portable/direct3d_objects.h"
+#include "platform/portable/d3d9/d3d9_private.h"
 #include "platform/portable/layer.h"
 
 namespace portable {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/portable/controls.h"
+#include "platform/portable/include/controls.h"
 #include "platform/portable/layer.h"
 #include "tests/platform/platform_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "platform/portable/sdl/key_translation.h"
+#include "platform/portable/drivers/sdl/key_translation.h"
 
 // Virtual keys the layer's declarations leave out, with the platform's values.
 #ifndef VK_CLEAR

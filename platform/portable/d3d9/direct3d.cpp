@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/portable/direct3d_objects.h"
+#include "platform/portable/d3d9/d3d9_private.h"
 #include "platform/portable/layer.h"
 
 namespace portable {

@@ -1,4 +1,4 @@
-#include "platform/portable/sdl/text_wrap.h"
+#include "platform/portable/drivers/sdl/text_wrap.h"
 
 #include <cstddef>
 #include <vector>

@@ -11,9 +11,9 @@
 
 #include <SDL.h>
 
-#include "platform/portable/display_driver.h"
-#include "platform/portable/sdl/control_font.h"
-#include "platform/portable/sdl/text_cache.h"
+#include "platform/portable/drivers/display_driver.h"
+#include "platform/portable/drivers/sdl/control_font.h"
+#include "platform/portable/drivers/sdl/text_cache.h"
 
 namespace portable::sdl {
 

@@ -2,7 +2,7 @@
 // The DirectInput 8 services this program uses: the system keyboard and mouse, read as
 // whole-device states.
 
-#include "platform/portable/win32_api.h"
+#include "platform/portable/include/win32_api.h"
 
 #ifndef DIRECTINPUT_VERSION
 #define DIRECTINPUT_VERSION 0x0800

@@ -1,4 +1,4 @@
-#include "platform/portable/sdl/control_font.h"
+#include "platform/portable/drivers/sdl/control_font.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/portable/display_driver.h"
+#include "platform/portable/drivers/display_driver.h"
 #include "platform/services.h"
 
 namespace portable {

@@ -1,4 +1,4 @@
-#include "platform/portable/sdl/ansi_text.h"
+#include "platform/portable/drivers/sdl/ansi_text.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "platform/portable/sdl/control_painter.h"
+#include "platform/portable/drivers/sdl/control_painter.h"
 
 #include <algorithm>
 
-#include "platform/portable/controls.h"
+#include "platform/portable/include/controls.h"
 
 namespace portable::sdl {
 

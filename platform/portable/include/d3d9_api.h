@@ -3,7 +3,7 @@
 // SDK: the platform's names, values and method signatures, implemented by the portable
 // layer as an in-memory device with a lockable 32-bit back buffer.
 
-#include "platform/portable/win32_api.h"
+#include "platform/portable/include/win32_api.h"
 
 typedef DWORD D3DCOLOR;
 

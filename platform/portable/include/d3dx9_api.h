@@ -1,7 +1,7 @@
 #pragma once
 // The one D3DX 9 service this program uses: a font object created for a device.
 
-#include "platform/portable/d3d9_api.h"
+#include "platform/portable/include/d3d9_api.h"
 
 typedef struct _D3DXFONT_DESCA {
     INT Height;

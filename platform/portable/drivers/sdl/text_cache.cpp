@@ -1,6 +1,6 @@
-#include "platform/portable/sdl/text_cache.h"
+#include "platform/portable/drivers/sdl/text_cache.h"
 
-#include "platform/portable/sdl/ansi_text.h"
+#include "platform/portable/drivers/sdl/ansi_text.h"
 
 namespace portable::sdl {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/portable/sdl/ansi_text.h"
-#include "platform/portable/sdl/box_font.h"
-#include "platform/portable/sdl/sdl_driver.h"
-#include "platform/portable/sdl/text_wrap.h"
+#include "platform/portable/drivers/sdl/ansi_text.h"
+#include "platform/portable/drivers/sdl/box_font.h"
+#include "platform/portable/drivers/sdl/sdl_driver.h"
+#include "platform/portable/drivers/sdl/text_wrap.h"
 
 namespace portable::sdl {
 

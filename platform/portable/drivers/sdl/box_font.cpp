@@ -1,4 +1,4 @@
-#include "platform/portable/sdl/box_font.h"
+#include "platform/portable/drivers/sdl/box_font.h"
 
 #include <clocale>
 

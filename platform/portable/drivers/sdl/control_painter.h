@@ -8,8 +8,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include "platform/portable/display_driver.h"
-#include "platform/portable/sdl/text_cache.h"
+#include "platform/portable/drivers/display_driver.h"
+#include "platform/portable/drivers/sdl/text_cache.h"
 
 namespace portable::sdl {
 

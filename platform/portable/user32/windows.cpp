@@ -6,7 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "platform/portable/controls.h"
+#include "platform/portable/include/controls.h"
 #include "platform/portable/layer.h"
 
 namespace portable {

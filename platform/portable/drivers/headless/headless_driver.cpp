@@ -9,8 +9,8 @@
 #include <set>
 #include <unistd.h>
 
-#include "platform/portable/headless/headless.h"
-#include "platform/portable/keys.h"
+#include "platform/portable/drivers/headless/headless.h"
+#include "platform/portable/include/keys.h"
 
 namespace headless {
 

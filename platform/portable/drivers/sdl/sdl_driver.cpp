@@ -1,4 +1,4 @@
-#include "platform/portable/sdl/sdl_driver.h"
+#include "platform/portable/drivers/sdl/sdl_driver.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/portable/sdl/ansi_text.h"
-#include "platform/portable/sdl/control_painter.h"
-#include "platform/portable/sdl/key_translation.h"
+#include "platform/portable/drivers/sdl/ansi_text.h"
+#include "platform/portable/drivers/sdl/control_painter.h"
+#include "platform/portable/drivers/sdl/key_translation.h"
 
 namespace portable {
 

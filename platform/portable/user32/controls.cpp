@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/portable/controls.h"
+#include "platform/portable/include/controls.h"
 #include "platform/portable/layer.h"
 
 namespace portable {
