@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/portable/include/controls.h"
-#include "platform/portable/layer.h"
+#include "platform/portable/driver_host.h"
 #include "tests/platform/platform_test_support.h"
 
 using namespace platform_test;

@@ -2,60 +2,21 @@
 
 #include <cstring>
 
-#include "platform/portable/d3d9/d3d9_private.h"
-#include "platform/portable/layer.h"
+#include "platform/portable/com.h"
+#include "platform/portable/diagnostics.h"
+#include "platform/portable/program_calls.h"
 
-namespace portable {
+const IID IID_ID3DXFont = {0xd79dbb70, 0x5f21, 0x4d36, {0xbb, 0xc2, 0xff, 0x52, 0x5c, 0x21, 0x3c, 0xdc}};
+
+namespace portable::d3dx9 {
 
 namespace {
 
-class Font final : public ID3DXFont {
+class Font final : public ComObject<ID3DXFont> {
 public:
-    Font(Device& device, const D3DXFONT_DESCA& description) : device_(device), description_(description)
+    Font(ComObject<IDirect3DDevice9>& device, const D3DXFONT_DESCA& description)
+        : ComObject("ID3DXFont", IID_ID3DXFont, Lifetime::Counted, &device), device_(device), description_(description)
     {
-        device_.Grab();
-        Report("ID3DXFont", ObjectEvent::Created, 1);
-    }
-
-    ~Font()
-    {
-        Report("ID3DXFont", ObjectEvent::Destroyed, 0);
-        device_.Drop();
-    }
-
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override
-    {
-        ProgramCall entry("ID3DXFont::QueryInterface");
-        entry.Record();
-        if (ppvObject == nullptr) return E_POINTER;
-        *ppvObject = nullptr;
-        if (!(riid == IID_IUnknown) && !(riid == IID_ID3DXFont)) return E_NOINTERFACE;
-        AddRef();
-        *ppvObject = this;
-        return S_OK;
-    }
-
-    ULONG STDMETHODCALLTYPE AddRef() override
-    {
-        ProgramCall entry("ID3DXFont::AddRef");
-        entry.Record();
-        ++references_;
-        Report("ID3DXFont", ObjectEvent::AddRef, references_);
-        return references_;
-    }
-
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        ProgramCall entry("ID3DXFont::Release");
-        entry.Record();
-        if (references_ == 0) Fatal("ID3DXFont reference count below zero");
-        const ULONG count = --references_;
-        Report("ID3DXFont", ObjectEvent::Release, count);
-        if (count == 0) delete this;
-        return count;
     }
 
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override
@@ -78,23 +39,29 @@ public:
     }
 
 private:
-    Device& device_;
+    ComObject<IDirect3DDevice9>& device_;
     D3DXFONT_DESCA description_;
-    ULONG references_ = 1;
 };
+
+// The layer's own device behind the interface, or null for anything else.
+ComObject<IDirect3DDevice9>* LayerDevice(IDirect3DDevice9* device)
+{
+    return dynamic_cast<ComObject<IDirect3DDevice9>*>(device);
+}
 
 }  // namespace
 
-}  // namespace portable
+}  // namespace portable::d3dx9
 
 using namespace portable;
+using namespace portable::d3dx9;
 
 HRESULT WINAPI D3DXCreateFontA(IDirect3DDevice9* pDevice, INT Height, UINT Width, UINT Weight, UINT MipLevels,
                                BOOL Italic, DWORD CharSet, DWORD OutputPrecision, DWORD Quality,
                                DWORD PitchAndFamily, LPCSTR pFaceName, ID3DXFont** ppFont)
 {
     ProgramCall entry("D3DXCreateFontA");
-    if (dynamic_cast<Device*>(pDevice) != nullptr) {
+    if (LayerDevice(pDevice) != nullptr) {
         entry.Symbol("device", "IDirect3DDevice9");
     } else {
         entry.Handle("device", pDevice);
@@ -112,7 +79,7 @@ HRESULT WINAPI D3DXCreateFontA(IDirect3DDevice9* pDevice, INT Height, UINT Width
         .Record();
     if (ppFont != nullptr) *ppFont = nullptr;
     if (ShouldFail("D3DXCreateFontA")) return E_OUTOFMEMORY;
-    auto* device = dynamic_cast<Device*>(pDevice);
+    ComObject<IDirect3DDevice9>* device = LayerDevice(pDevice);
     if (device == nullptr || ppFont == nullptr) return D3DERR_INVALIDCALL;
     D3DXFONT_DESCA description{};
     description.Height = Height;

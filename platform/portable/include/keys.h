@@ -57,6 +57,8 @@ constexpr UINT VirtualKeyForScanCode(UINT scanCode, bool extended)
     return 0;
 }
 
-constexpr UINT DirectInputKey(KeyScan key) { return key.scanCode | (key.extended ? 0x80u : 0u); }
+// DirectInput's key index, also the index of the layer's own key states. A scan code past
+// 0x7F (which no table here gives) is folded into the index's range.
+constexpr UINT DirectInputKey(KeyScan key) { return (key.scanCode & 0x7Fu) | (key.extended ? 0x80u : 0u); }
 
 }  // namespace portable

@@ -4,9 +4,12 @@
 
 #include <chrono>
 
-#include "platform/portable/layer.h"
+#include "platform/portable/diagnostics.h"
+#include "platform/portable/driver_host.h"
+#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/user32_private.h"
 
-namespace portable {
+namespace portable::user32 {
 
 namespace {
 
@@ -78,6 +81,9 @@ void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     TheState().input.push_back(MakeMessage(window, message, wParam, lParam));
 }
 
+namespace {
+
+// The character a key gives through TranslateMessage, 0 for none.
 char CharacterForKey(UINT virtualKey, bool shift)
 {
     if (virtualKey >= 'A' && virtualKey <= 'Z') return static_cast<char>(shift ? virtualKey : virtualKey - 'A' + 'a');
@@ -94,8 +100,6 @@ char CharacterForKey(UINT virtualKey, bool shift)
     default: return 0;
     }
 }
-
-namespace {
 
 // The item text of the list messages that carry one, else the number.
 void DescribeMessage(ProgramCall& entry, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -121,9 +125,10 @@ void DescribeMessage(ProgramCall& entry, const MSG* message)
 
 }  // namespace
 
-}  // namespace portable
+}  // namespace portable::user32
 
 using namespace portable;
+using namespace portable::user32;
 
 BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
 {
@@ -176,9 +181,7 @@ BOOL WINAPI TranslateMessage(CONST MSG* lpMsg)
     if (lpMsg == nullptr) return FALSE;
     if (lpMsg->message == WM_KEYUP) return TRUE;
     if (lpMsg->message != WM_KEYDOWN) return FALSE;
-    const State& s = TheState();
-    const bool shift = (s.keys[0x2A] | s.keys[0x36]) & 0x80;
-    if (char c = CharacterForKey(static_cast<UINT>(lpMsg->wParam), shift); c != 0)
+    if (char c = CharacterForKey(static_cast<UINT>(lpMsg->wParam), TheState().ShiftDown()); c != 0)
         PostMessageA(lpMsg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), lpMsg->lParam);
     return TRUE;
 }

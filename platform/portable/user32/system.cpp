@@ -1,8 +1,16 @@
 // Instance, stock resources, reporting and the cursor.
 
-#include "platform/portable/layer.h"
+#include <cstdint>
+#include <iterator>
+
+#include "platform/portable/diagnostics.h"
+#include "platform/portable/driver_host.h"
+#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/user32.h"
+#include "platform/portable/user32/user32_private.h"
 
 using namespace portable;
+using namespace portable::user32;
 
 namespace {
 
@@ -24,7 +32,7 @@ constexpr std::uintptr_t kStockBase = 0x60000;
 
 }  // namespace
 
-namespace portable {
+namespace portable::user32 {
 
 const char* ResourceName(const void* handle)
 {
@@ -56,7 +64,7 @@ const char* ResourceName(const void* handle)
     return nullptr;
 }
 
-}  // namespace portable
+}  // namespace portable::user32
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
 {
@@ -87,22 +95,25 @@ static void DescribeResource(ProgramCall& entry, std::uintptr_t base, HINSTANCE 
     entry.Record();
 }
 
+// LoadIconA and LoadCursorA: only the system's own icons and cursors exist.
+template <typename Handle>
+static Handle LoadSystemResource(const char* call, std::uintptr_t base, HINSTANCE instance, LPCSTR name)
+{
+    ProgramCall entry(call);
+    DescribeResource(entry, base, instance, name);
+    if (ShouldFail(call)) return nullptr;
+    const ULONG_PTR id = SystemResourceId(instance, name);
+    return id != 0 ? Resource<Handle>(base + id * 4) : nullptr;
+}
+
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
 {
-    ProgramCall entry("LoadIconA");
-    DescribeResource(entry, kIconBase, hInstance, lpIconName);
-    if (ShouldFail("LoadIconA")) return nullptr;
-    const ULONG_PTR id = SystemResourceId(hInstance, lpIconName);
-    return id != 0 ? Resource<HICON>(kIconBase + id * 4) : nullptr;
+    return LoadSystemResource<HICON>("LoadIconA", kIconBase, hInstance, lpIconName);
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
 {
-    ProgramCall entry("LoadCursorA");
-    DescribeResource(entry, kCursorBase, hInstance, lpCursorName);
-    if (ShouldFail("LoadCursorA")) return nullptr;
-    const ULONG_PTR id = SystemResourceId(hInstance, lpCursorName);
-    return id != 0 ? Resource<HCURSOR>(kCursorBase + id * 4) : nullptr;
+    return LoadSystemResource<HCURSOR>("LoadCursorA", kCursorBase, hInstance, lpCursorName);
 }
 
 HGDIOBJ WINAPI GetStockObject(int i)

@@ -1,42 +1,20 @@
 // Window classes, windows, activation and focus.
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <strings.h>
 
-#include "platform/portable/include/controls.h"
-#include "platform/portable/layer.h"
+#include "platform/portable/diagnostics.h"
+#include "platform/portable/driver_host.h"
+#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/user32.h"
+#include "platform/portable/user32/user32_private.h"
 
-namespace portable {
-
-void Fatal(const char* what)
-{
-    std::fprintf(stderr, "portable layer: %s\n", what);
-    std::fflush(stderr);
-    std::abort();
-}
+namespace portable::user32 {
 
 State& TheState()
 {
     static State& state = *new State;
     return state;
-}
-
-DisplayDriver& Driver()
-{
-    static DisplayDriver& driver = [] () -> DisplayDriver& {
-        DisplayDriver& attached = GetDisplayDriver();
-        attached.Attach(Host());
-        return attached;
-    }();
-    return driver;
-}
-
-bool ShouldFail(std::string_view name, std::string_view detail)
-{
-    return Driver().ShouldFail(name, detail);
 }
 
 LayerCall::LayerCall() { ++TheState().callDepth; }
@@ -97,9 +75,54 @@ void NotifyParent(Window& control, int code)
 
 void SetCapture(HWND window) { TheState().capture = window; }
 
-void ReleaseCapture() { TheState().capture = nullptr; }
+void ReleaseCapture(HWND window)
+{
+    State& s = TheState();
+    if (s.capture == window) s.capture = nullptr;
+}
+
+LRESULT DefControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // DestroyWindow released a capture inside the tree before the tree's WM_DESTROY
+    // messages; a control may have taken it again while they ran.
+    if (message == WM_DESTROY) {
+        ReleaseCapture(window);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void TellDriverChanged(Window& window)
+{
+    if (Window* top = TopLevelOf(&window); top != nullptr && top->nativeCreated) Driver().WindowChanged(top->handle);
+}
+
+std::optional<WindowFacts> FindWindowFacts(HWND window)
+{
+    const Window* w = Lookup(window);
+    if (w == nullptr) return std::nullopt;
+    WindowFacts facts;
+    facts.topLevel = w->IsTopLevel();
+    facts.nativeWindow = w->nativeCreated;
+    facts.x = w->x;
+    facts.y = w->y;
+    facts.width = w->width;
+    facts.height = w->height;
+    facts.title = w->title;
+    facts.className = w->windowClass->name;
+    return facts;
+}
+
+void OnForegroundChange(void (*listener)()) { TheState().foregroundListeners.push_back(listener); }
 
 namespace {
+
+void NotifyForegroundChange()
+{
+    // By index: a listener may register another one.
+    const auto& listeners = TheState().foregroundListeners;
+    for (std::size_t i = 0; i < listeners.size(); ++i) listeners[i]();
+}
 
 const WindowClass* FindClass(LPCSTR name)
 {
@@ -134,11 +157,6 @@ HWND NewHandle()
     HWND handle = reinterpret_cast<HWND>(s.nextHandle);
     s.nextHandle += 4;
     return handle;
-}
-
-void TellDriverChanged(Window* w)
-{
-    if (Window* top = TopLevelOf(w); top != nullptr && top->nativeCreated) Driver().WindowChanged(top->handle);
 }
 
 // The most recently activated visible top-level window other than except, or null.
@@ -208,7 +226,6 @@ void RemoveTree(HWND window)
     if (s.capture == window) s.capture = nullptr;
     if (s.activeWindow == window) s.activeWindow = nullptr;
     if (s.lastActiveWindow == window) s.lastActiveWindow = nullptr;
-    if (s.cursorWindow == window) s.cursorWindow = nullptr;
     // Windows drops what was queued for a window that is gone.
     auto forWindow = [window](const MSG& msg) { return msg.hwnd == window; };
     s.posted.erase(std::remove_if(s.posted.begin(), s.posted.end(), forWindow), s.posted.end());
@@ -271,7 +288,7 @@ void ActivateWindow(HWND window, bool byClick)
     HWND target = w->lastFocus;
     if (target == nullptr || !IsDescendant(target, window)) target = window;
     if (!IsDescendant(s.focus, window)) SetFocusTo(target);
-    ForegroundChanged();
+    NotifyForegroundChange();
 }
 
 void DeactivateApp()
@@ -289,7 +306,7 @@ void DeactivateApp()
         s.focus = nullptr;
         CallProcedure(lost, WM_KILLFOCUS, 0, 0);
     }
-    ForegroundChanged();
+    NotifyForegroundChange();
 }
 
 HWND SetFocusTo(HWND window)
@@ -305,9 +322,10 @@ HWND SetFocusTo(HWND window)
     return previous;
 }
 
-}  // namespace portable
+}  // namespace portable::user32
 
 using namespace portable;
+using namespace portable::user32;
 
 ATOM WINAPI RegisterClassExA(CONST WNDCLASSEXA* lpwcx)
 {
@@ -414,7 +432,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
 
     CREATESTRUCTA create{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
                          lpWindowName, lpClassName, dwExStyle};
-    if (windowClass->builtin != BuiltinClass::None) InitialiseControl(w, create);
+    if (windowClass->builtin == BuiltinClass::ComboBox) InitialiseComboBox(w, create);
     LRESULT created = 0;
     try {
         created = CallProcedure(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create));
@@ -434,10 +452,10 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         if (made->IsTopLevel()) {
             ShowTopLevel(*made, true);
         } else {
-            TellDriverChanged(made);
+            TellDriverChanged(*made);
         }
     } else if (!made->IsTopLevel()) {
-        TellDriverChanged(made);
+        TellDriverChanged(*made);
     }
     return Lookup(handle) != nullptr ? handle : nullptr;
 }
@@ -465,13 +483,13 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
         s.focus = nullptr;
         CallProcedure(lost, WM_KILLFOCUS, 0, 0);
     }
-    if (s.capture != nullptr && IsDescendant(s.capture, hWnd)) ReleaseCapture();
+    if (s.capture != nullptr && IsDescendant(s.capture, hWnd)) ReleaseCapture(s.capture);
     const HWND parentHandle = w->parent;
     SendDestroyTree(hWnd);
     Window* parent = Lookup(parentHandle);
     RemoveTree(hWnd);
-    if (parent != nullptr) TellDriverChanged(parent);
-    ForegroundChanged();
+    if (parent != nullptr) TellDriverChanged(*parent);
+    NotifyForegroundChange();
     return TRUE;
 }
 
@@ -505,7 +523,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
         } else {
             w->style &= ~static_cast<DWORD>(WS_VISIBLE);
         }
-        TellDriverChanged(w);
+        TellDriverChanged(*w);
     }
     return wasVisible ? TRUE : FALSE;
 }

@@ -30,6 +30,16 @@ void ControlPainter::Fill(const RECT& area, std::uint32_t colour)
     SDL_RenderFillRect(renderer, &rect);
 }
 
+// One line around area: the bottom and right lines over the whole length in bottomRight,
+// then the top and left ones, which stop short of them, in topLeft.
+void ControlPainter::Bevel(const RECT& area, std::uint32_t topLeft, std::uint32_t bottomRight)
+{
+    Fill(RECT{area.left, area.bottom - 1, area.right, area.bottom}, bottomRight);
+    Fill(RECT{area.right - 1, area.top, area.right, area.bottom}, bottomRight);
+    Fill(RECT{area.left, area.top, area.right - 1, area.top + 1}, topLeft);
+    Fill(RECT{area.left, area.top, area.left + 1, area.bottom - 1}, topLeft);
+}
+
 void ControlPainter::Frame(const RECT& area, std::uint32_t colour)
 {
     Fill(RECT{area.left, area.top, area.right, area.top + 1}, colour);
@@ -41,15 +51,8 @@ void ControlPainter::Frame(const RECT& area, std::uint32_t colour)
 // Two lines of light on the top and left, two of shade on the bottom and right.
 void ControlPainter::RaisedEdge(const RECT& area)
 {
-    const RECT inner = Inset(area, 1);
-    Fill(RECT{area.left, area.bottom - 1, area.right, area.bottom}, classic::kDarkShadow);
-    Fill(RECT{area.right - 1, area.top, area.right, area.bottom}, classic::kDarkShadow);
-    Fill(RECT{area.left, area.top, area.right - 1, area.top + 1}, classic::kHighlight);
-    Fill(RECT{area.left, area.top, area.left + 1, area.bottom - 1}, classic::kHighlight);
-    Fill(RECT{inner.left, inner.bottom - 1, inner.right, inner.bottom}, classic::kShadow);
-    Fill(RECT{inner.right - 1, inner.top, inner.right, inner.bottom}, classic::kShadow);
-    Fill(RECT{inner.left, inner.top, inner.right - 1, inner.top + 1}, classic::kLight);
-    Fill(RECT{inner.left, inner.top, inner.left + 1, inner.bottom - 1}, classic::kLight);
+    Bevel(area, classic::kHighlight, classic::kDarkShadow);
+    Bevel(Inset(area, 1), classic::kLight, classic::kShadow);
 }
 
 // A pushed button: a dark frame around a shadow frame, no light at all.
@@ -61,15 +64,8 @@ void ControlPainter::FlatPressedEdge(const RECT& area)
 
 void ControlPainter::SunkenEdge(const RECT& area)
 {
-    const RECT inner = Inset(area, 1);
-    Fill(RECT{area.left, area.bottom - 1, area.right, area.bottom}, classic::kHighlight);
-    Fill(RECT{area.right - 1, area.top, area.right, area.bottom}, classic::kHighlight);
-    Fill(RECT{area.left, area.top, area.right - 1, area.top + 1}, classic::kShadow);
-    Fill(RECT{area.left, area.top, area.left + 1, area.bottom - 1}, classic::kShadow);
-    Fill(RECT{inner.left, inner.bottom - 1, inner.right, inner.bottom}, classic::kLight);
-    Fill(RECT{inner.right - 1, inner.top, inner.right, inner.bottom}, classic::kLight);
-    Fill(RECT{inner.left, inner.top, inner.right - 1, inner.top + 1}, classic::kDarkShadow);
-    Fill(RECT{inner.left, inner.top, inner.left + 1, inner.bottom - 1}, classic::kDarkShadow);
+    Bevel(area, classic::kShadow, classic::kHighlight);
+    Bevel(Inset(area, 1), classic::kDarkShadow, classic::kLight);
 }
 
 // The platform's dotted focus rectangle: every other pixel, in the colour of the text it

@@ -50,6 +50,7 @@ private:
     void PaintButton(const ControlView& view);
     void PaintComboBox(const ControlView& view);
     void Fill(const RECT& area, std::uint32_t colour);
+    void Bevel(const RECT& area, std::uint32_t topLeft, std::uint32_t bottomRight);
     void RaisedEdge(const RECT& area);
     void FlatPressedEdge(const RECT& area);
     void SunkenEdge(const RECT& area);

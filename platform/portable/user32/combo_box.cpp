@@ -1,13 +1,13 @@
-// The predefined "ComboBox" (drop-down list) and "Button" controls. They live in the layer,
+// The predefined "ComboBox" control, as a drop-down list. The controls live in the layer,
 // not in a driver, so that every driver shows the same behaviour; drivers only draw them.
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/portable/include/controls.h"
-#include "platform/portable/layer.h"
+#include "platform/portable/user32/user32_private.h"
 
-namespace portable {
+namespace portable::user32 {
 
 namespace {
 
@@ -48,11 +48,6 @@ int AfterRemoval(int held, int index)
 // An index into the list after an item was inserted at index (-1 stays -1).
 int AfterInsertion(int held, int index) { return held >= index ? held + 1 : held; }
 
-void Changed(Window& w)
-{
-    if (Window* top = TopLevelOf(&w); top != nullptr && top->nativeCreated) Driver().WindowChanged(top->handle);
-}
-
 // The item under (x, y) in the combo box's own client coordinates, or -1.
 int ItemAt(const Window& w, int x, int y)
 {
@@ -85,7 +80,7 @@ void Open(HWND handle)
     w->combo.topItem = 0;
     KeepVisible(*w, w->combo.highlight);
     SetCapture(handle);
-    Changed(*w);
+    TellDriverChanged(*w);
 }
 
 void CloseList(Window& w)
@@ -94,8 +89,8 @@ void CloseList(Window& w)
     w.combo.tracking = false;
     w.combo.pressedItem = -1;
     w.combo.highlight = -1;
-    if (TheState().capture == w.handle) ReleaseCapture();
-    Changed(w);
+    ReleaseCapture(w.handle);
+    TellDriverChanged(w);
 }
 
 // Closes the open list taking item (the selection stays if item is -1).
@@ -137,7 +132,7 @@ void Step(HWND handle, int direction)
     }
     const bool changed = next != w->combo.selection;
     w->combo.selection = next;
-    Changed(*w);
+    TellDriverChanged(*w);
     if (changed) Notify(handle, CBN_SELCHANGE);
 }
 
@@ -154,19 +149,17 @@ LRESULT InsertItem(Window& w, int index, LPARAM text)
     combo.highlight = AfterInsertion(combo.highlight, index);
     combo.pressedItem = AfterInsertion(combo.pressedItem, index);
     FitIndices(w);
-    Changed(w);
+    TellDriverChanged(w);
     return index;
 }
 
 }  // namespace
 
-void InitialiseControl(Window& w, const CREATESTRUCTA& create)
+void InitialiseComboBox(Window& w, const CREATESTRUCTA& create)
 {
-    if (w.windowClass->builtin == BuiltinClass::ComboBox) {
-        // The created height is the room for the open list; the box itself is one row.
-        w.combo.createdHeight = create.cy;
-        w.height = kComboFieldHeight;
-    }
+    // The created height is the room for the open list; the box itself is one row.
+    w.combo.createdHeight = create.cy;
+    w.height = kComboFieldHeight;
 }
 
 LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -189,7 +182,7 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         // The open list keeps a highlight on the item that took the deleted one's place.
         if (combo.highlight > index) --combo.highlight;
         FitIndices(*w);
-        Changed(*w);
+        TellDriverChanged(*w);
         return ItemCount(*w);
     }
     case CB_GETCOUNT:
@@ -200,7 +193,7 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         // Out of range and -1 both clear the selection and answer CB_ERR.
         if (index < 0 || index >= ItemCount(*w)) {
             combo.selection = -1;
-            Changed(*w);
+            TellDriverChanged(*w);
             return CB_ERR;
         }
         combo.selection = index;
@@ -208,7 +201,7 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
             combo.highlight = index;
             KeepVisible(*w, index);
         }
-        Changed(*w);
+        TellDriverChanged(*w);
         return index;
     case CB_GETLBTEXTLEN:
         if (index < 0 || index >= ItemCount(*w)) return CB_ERR;
@@ -227,7 +220,7 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         combo.highlight = -1;
         combo.pressedItem = -1;
         combo.topItem = 0;
-        Changed(*w);
+        TellDriverChanged(*w);
         return CB_OKAY;
     case CB_SHOWDROPDOWN:
         if (wParam != 0) {
@@ -253,7 +246,7 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         if (item >= 0) {
             combo.pressedItem = item;
             combo.highlight = item;
-            Changed(*w);
+            TellDriverChanged(*w);
         } else {
             // On the box itself or anywhere else: the open list closes as it was.
             CloseCancelling(window);
@@ -265,7 +258,7 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         if (item >= 0 && item != combo.highlight) {
             combo.highlight = item;
             KeepVisible(*w, item);
-            Changed(*w);
+            TellDriverChanged(*w);
         }
         return 0;
     }
@@ -291,85 +284,18 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         }
         return 0;
     case WM_SETFOCUS:
-        Changed(*w);
+        TellDriverChanged(*w);
         Notify(window, CBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         if (combo.dropped) CloseCancelling(window);
         if ((w = Lookup(window)) == nullptr) return 0;
-        Changed(*w);
+        TellDriverChanged(*w);
         Notify(window, CBN_KILLFOCUS);
         return 0;
-    case WM_DESTROY:
-        if (TheState().capture == window) ReleaseCapture();
-        return 0;
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefControlProcedure(window, message, wParam, lParam);
     }
 }
 
-LRESULT CALLBACK ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    Window* w = Lookup(window);
-    if (w == nullptr) return 0;
-    ButtonState& button = w->button;
-    auto inside = [w](LPARAM at) {
-        const int x = static_cast<short>(LOWORD(at)), y = static_cast<short>(HIWORD(at));
-        return x >= 0 && y >= 0 && x < w->width && y < w->height;
-    };
-    switch (message) {
-    case WM_LBUTTONDOWN:
-        SetFocus(window);
-        if ((w = Lookup(window)) == nullptr) return 0;
-        w->button.pressed = true;
-        SetCapture(window);
-        Changed(*w);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (TheState().capture == window && button.pressed != inside(lParam)) {
-            button.pressed = inside(lParam);
-            Changed(*w);
-        }
-        return 0;
-    case WM_LBUTTONUP: {
-        if (TheState().capture != window) return 0;
-        ReleaseCapture();
-        const bool click = inside(lParam);
-        button.pressed = false;
-        Changed(*w);
-        if (click) NotifyParent(*w, BN_CLICKED);
-        return 0;
-    }
-    case WM_KEYDOWN:
-        if (wParam == VK_SPACE && !button.spaceHeld) {
-            button.spaceHeld = true;
-            button.pressed = true;
-            Changed(*w);
-        }
-        return 0;
-    case WM_KEYUP:
-        if (wParam == VK_SPACE && button.spaceHeld) {
-            button.spaceHeld = false;
-            button.pressed = false;
-            Changed(*w);
-            NotifyParent(*w, BN_CLICKED);
-        }
-        return 0;
-    case WM_SETFOCUS:
-        Changed(*w);
-        return 0;
-    case WM_KILLFOCUS:
-        button.pressed = false;
-        button.spaceHeld = false;
-        if (TheState().capture == window) ReleaseCapture();
-        Changed(*w);
-        return 0;
-    case WM_DESTROY:
-        if (TheState().capture == window) ReleaseCapture();
-        return 0;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-}
-
-}  // namespace portable
+}  // namespace portable::user32
