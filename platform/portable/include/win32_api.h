@@ -9,7 +9,6 @@
 
 #define WINAPI
 #define CALLBACK
-#define APIENTRY
 #define CONST const
 
 typedef int BOOL;
@@ -21,8 +20,6 @@ typedef std::uint32_t ULONG;
 typedef int INT;
 typedef unsigned int UINT;
 typedef char CHAR;
-typedef short SHORT;
-typedef float FLOAT;
 typedef void VOID;
 typedef std::intptr_t INT_PTR;
 typedef std::uintptr_t UINT_PTR;
@@ -37,9 +34,6 @@ typedef WORD ATOM;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef void* LPVOID;
-typedef const void* LPCVOID;
-typedef void* HANDLE;
-typedef DWORD* LPDWORD;
 
 #define DECLARE_HANDLE(name) \
     struct name##__ {        \
@@ -67,15 +61,14 @@ typedef void* HGDIOBJ;
 typedef struct tagPOINT {
     LONG x;
     LONG y;
-} POINT, *PPOINT, *LPPOINT;
+} POINT, *LPPOINT;
 
 typedef struct tagRECT {
     LONG left;
     LONG top;
     LONG right;
     LONG bottom;
-} RECT, *PRECT, *LPRECT;
-typedef const RECT* LPCRECT;
+} RECT, *LPRECT;
 
 typedef struct tagMSG {
     HWND hwnd;
@@ -84,7 +77,7 @@ typedef struct tagMSG {
     LPARAM lParam;
     DWORD time;
     POINT pt;
-} MSG, *PMSG, *LPMSG;
+} MSG, *LPMSG;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
@@ -101,7 +94,7 @@ typedef struct tagWNDCLASSEXA {
     LPCSTR lpszMenuName;
     LPCSTR lpszClassName;
     HICON hIconSm;
-} WNDCLASSEXA, *PWNDCLASSEXA, *LPWNDCLASSEXA;
+} WNDCLASSEXA;
 
 typedef struct tagCREATESTRUCTA {
     LPVOID lpCreateParams;
@@ -116,64 +109,40 @@ typedef struct tagCREATESTRUCTA {
     LPCSTR lpszName;
     LPCSTR lpszClass;
     DWORD dwExStyle;
-} CREATESTRUCTA, *LPCREATESTRUCTA;
+} CREATESTRUCTA;
 
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
 #define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
-#define MAKELRESULT(l, h) ((LRESULT)(DWORD)MAKELONG(l, h))
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 
 // Stock resources
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
-#define WHITE_BRUSH 0
-#define LTGRAY_BRUSH 1
-#define GRAY_BRUSH 2
-#define DKGRAY_BRUSH 3
 #define BLACK_BRUSH 4
-#define NULL_BRUSH 5
 
 // Class styles
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
 
 // Window styles
-#define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
-#define WS_MINIMIZE 0x20000000L
 #define WS_VISIBLE 0x10000000L
-#define WS_DISABLED 0x08000000L
-#define WS_CLIPSIBLINGS 0x04000000L
-#define WS_CLIPCHILDREN 0x02000000L
-#define WS_MAXIMIZE 0x01000000L
-#define WS_CAPTION 0x00C00000L
 #define WS_BORDER 0x00800000L
-#define WS_DLGFRAME 0x00400000L
-#define WS_VSCROLL 0x00200000L
-#define WS_HSCROLL 0x00100000L
 #define WS_SYSMENU 0x00080000L
-#define WS_THICKFRAME 0x00040000L
 #define WS_MINIMIZEBOX 0x00020000L
-#define WS_MAXIMIZEBOX 0x00010000L
-#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define CW_USEDEFAULT ((int)0x80000000)
 
 // Control styles
-#define CBS_SIMPLE 0x0001L
-#define CBS_DROPDOWN 0x0002L
 #define CBS_DROPDOWNLIST 0x0003L
-#define BS_PUSHBUTTON 0x00000000L
-#define BS_DEFPUSHBUTTON 0x00000001L
 
 // ShowWindow commands
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
 #define SW_SHOWMINIMIZED 2
 #define SW_SHOWMAXIMIZED 3
 #define SW_SHOWNOACTIVATE 4
@@ -187,7 +156,6 @@ typedef struct tagCREATESTRUCTA {
 // PeekMessage options
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
-#define PM_NOYIELD 0x0002
 
 // Window messages
 #define WM_NULL 0x0000
@@ -230,9 +198,6 @@ typedef struct tagCREATESTRUCTA {
 #define MK_MBUTTON 0x0010
 
 // Virtual keys
-#define VK_LBUTTON 0x01
-#define VK_RBUTTON 0x02
-#define VK_MBUTTON 0x04
 #define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
@@ -280,14 +245,9 @@ typedef struct tagCREATESTRUCTA {
 #define CB_GETDROPPEDSTATE 0x0157
 #define CB_OKAY 0
 #define CB_ERR (-1)
-#define CB_ERRSPACE (-2)
-#define CBN_ERRSPACE (-1)
 #define CBN_SELCHANGE 1
-#define CBN_DBLCLK 2
 #define CBN_SETFOCUS 3
 #define CBN_KILLFOCUS 4
-#define CBN_EDITCHANGE 5
-#define CBN_EDITUPDATE 6
 #define CBN_DROPDOWN 7
 #define CBN_CLOSEUP 8
 #define CBN_SELENDOK 9
@@ -301,7 +261,6 @@ typedef struct tagCREATESTRUCTA {
 #define MB_OKCANCEL 0x00000001L
 #define MB_ICONHAND 0x00000010L
 #define MB_ICONERROR MB_ICONHAND
-#define MB_ICONSTOP MB_ICONHAND
 #define MB_ICONWARNING 0x00000030L
 #define MB_ICONINFORMATION 0x00000040L
 #define IDOK 1
@@ -309,21 +268,14 @@ typedef struct tagCREATESTRUCTA {
 
 // Fonts (the values D3DX takes)
 #define LF_FACESIZE 32
-#define FW_DONTCARE 0
-#define FW_NORMAL 400
 #define FW_BOLD 700
-#define ANSI_CHARSET 0
 #define DEFAULT_CHARSET 1
 #define OUT_DEFAULT_PRECIS 0
 #define DEFAULT_QUALITY 0
 #define DEFAULT_PITCH 0
-#define FIXED_PITCH 1
-#define VARIABLE_PITCH 2
 #define FF_DONTCARE (0 << 4)
-#define FF_SWISS (2 << 4)
 
 // COM results
-#define SEVERITY_SUCCESS 0
 #define SEVERITY_ERROR 1
 #define FACILITY_WIN32 7
 #define MAKE_HRESULT(sev, fac, code) ((HRESULT)(((unsigned long)(sev) << 31) | ((unsigned long)(fac) << 16) | ((unsigned long)(code))))
@@ -352,7 +304,6 @@ typedef struct _GUID {
 typedef GUID IID;
 #define REFGUID const GUID&
 #define REFIID const IID&
-#define REFCLSID const GUID&
 inline bool IsEqualGUID(REFGUID a, REFGUID b)
 {
     if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
@@ -361,7 +312,6 @@ inline bool IsEqualGUID(REFGUID a, REFGUID b)
     return true;
 }
 inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
-#define IsEqualIID(a, b) IsEqualGUID(a, b)
 
 #define STDMETHODCALLTYPE
 #define STDMETHOD(method) virtual HRESULT STDMETHODCALLTYPE method
@@ -418,5 +368,5 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
 
-// Defined by the program; the layer's entry_main.cpp calls it.
+// Defined by the program; the sdl driver's main() calls it, and tests call it themselves.
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nShowCmd);
