@@ -348,10 +348,32 @@ Event Make(Event::Kind kind)
     return event;
 }
 
-Event MouseEvent(Event::Kind kind, std::string_view title, int x, int y, int button)
+Event KeyEvent(Event::Kind kind, UINT virtualKey)
+{
+    Event event = Make(kind);
+    event.key = virtualKey;
+    return event;
+}
+
+// A wheel delta or a number of frames.
+Event CountEvent(Event::Kind kind, long count)
+{
+    Event event = Make(kind);
+    event.count = count;
+    return event;
+}
+
+// An event aimed at a window by its title.
+Event WindowEvent(Event::Kind kind, std::string_view title)
 {
     Event event = Make(kind);
     event.window = title;
+    return event;
+}
+
+Event MouseEvent(Event::Kind kind, std::string_view title, int x, int y, int button)
+{
+    Event event = WindowEvent(kind, title);
     event.x = x;
     event.y = y;
     event.button = button;
@@ -360,26 +382,11 @@ Event MouseEvent(Event::Kind kind, std::string_view title, int x, int y, int but
 
 }  // namespace
 
-Event KeyDown(UINT virtualKey)
-{
-    Event event = Make(Event::Kind::KeyDown);
-    event.key = virtualKey;
-    return event;
-}
+Event KeyDown(UINT virtualKey) { return KeyEvent(Event::Kind::KeyDown, virtualKey); }
 
-Event KeyUp(UINT virtualKey)
-{
-    Event event = Make(Event::Kind::KeyUp);
-    event.key = virtualKey;
-    return event;
-}
+Event KeyUp(UINT virtualKey) { return KeyEvent(Event::Kind::KeyUp, virtualKey); }
 
-Event KeyRepeat(UINT virtualKey)
-{
-    Event event = Make(Event::Kind::KeyRepeat);
-    event.key = virtualKey;
-    return event;
-}
+Event KeyRepeat(UINT virtualKey) { return KeyEvent(Event::Kind::KeyRepeat, virtualKey); }
 
 Event MouseMove(std::string_view title, int x, int y) { return MouseEvent(Event::Kind::MouseMove, title, x, y, 0); }
 
@@ -401,33 +408,17 @@ Event MouseMotion(int dx, int dy)
     return event;
 }
 
-Event Wheel(int delta)
-{
-    Event event = Make(Event::Kind::Wheel);
-    event.count = delta;
-    return event;
-}
+Event Wheel(int delta) { return CountEvent(Event::Kind::Wheel, delta); }
 
-Event Activate(std::string_view title)
-{
-    Event event = Make(Event::Kind::Activate);
-    event.window = title;
-    return event;
-}
+Event Activate(std::string_view title) { return WindowEvent(Event::Kind::Activate, title); }
 
 Event Deactivate() { return Make(Event::Kind::Deactivate); }
 
-Event Close(std::string_view title)
-{
-    Event event = Make(Event::Kind::Close);
-    event.window = title;
-    return event;
-}
+Event Close(std::string_view title) { return WindowEvent(Event::Kind::Close, title); }
 
 Event Post(std::string_view title, UINT message, WPARAM wParam, LPARAM lParam, int control)
 {
-    Event event = Make(Event::Kind::Post);
-    event.window = title;
+    Event event = WindowEvent(Event::Kind::Post, title);
     event.message = message;
     event.wParam = wParam;
     event.lParam = lParam;
@@ -435,12 +426,7 @@ Event Post(std::string_view title, UINT message, WPARAM wParam, LPARAM lParam, i
     return event;
 }
 
-Event AfterFrames(long frames)
-{
-    Event event = Make(Event::Kind::AfterFrames);
-    event.count = frames;
-    return event;
-}
+Event AfterFrames(long frames) { return CountEvent(Event::Kind::AfterFrames, frames); }
 
 std::vector<Event> KeyPress(UINT virtualKey) { return {KeyDown(virtualKey), KeyUp(virtualKey)}; }
 
