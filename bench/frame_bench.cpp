@@ -18,8 +18,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/portable/controls.h"
-#include "platform/portable/headless/headless.h"
+#include "platform/portable/include/controls.h"
+#include "platform/portable/drivers/headless/headless.h"
 #include "platform/services.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <d3dx9.h>
 #include <dinput.h>
 #else
-#include "platform/portable/win32_api.h"
-#include "platform/portable/d3d9_api.h"
-#include "platform/portable/d3dx9_api.h"
-#include "platform/portable/dinput_api.h"
+#include "platform/portable/include/win32_api.h"
+#include "platform/portable/include/d3d9_api.h"
+#include "platform/portable/include/d3dx9_api.h"
+#include "platform/portable/include/dinput_api.h"
 #endif

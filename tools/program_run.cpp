@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "host/singletons.h"
-#include "platform/portable/controls.h"
-#include "platform/portable/headless/headless.h"
+#include "platform/portable/include/controls.h"
+#include "platform/portable/drivers/headless/headless.h"
 #include "platform/services.h"
 
 namespace {

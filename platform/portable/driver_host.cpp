@@ -1,261 +1,65 @@
-// Native events from the driver, turned into messages; and what the driver may read.
+// The driver's reports, handed on to the services they concern: the keyboard and the mouse
+// to DirectInput first (a window procedure that runs while user32 handles the same event may
+// read the devices) and then to user32, everything else to user32.
 
-#include "platform/portable/controls.h"
-#include "platform/portable/layer.h"
+#include "platform/portable/driver_host.h"
+
+#include "platform/portable/dinput8/dinput8.h"
+#include "platform/portable/user32/user32.h"
+#include "platform/services.h"
 
 namespace portable {
 
 namespace {
 
-WPARAM MouseKeyState()
-{
-    const State& s = TheState();
-    WPARAM state = 0;
-    if (s.mouseButtons[0] & 0x80) state |= MK_LBUTTON;
-    if (s.mouseButtons[1] & 0x80) state |= MK_RBUTTON;
-    if (s.mouseButtons[2] & 0x80) state |= MK_MBUTTON;
-    if ((s.keys[0x2A] | s.keys[0x36]) & 0x80) state |= MK_SHIFT;
-    if ((s.keys[0x1D] | s.keys[0x9D]) & 0x80) state |= MK_CONTROL;
-    return state;
-}
-
-bool ShownInside(const Window& w)
-{
-    for (const Window* v = &w; v != nullptr && !v->IsTopLevel(); v = Lookup(v->parent))
-        if (!(v->style & WS_VISIBLE)) return false;
-    return true;
-}
-
-// The deepest visible child under (x, y), in top-level client coordinates; the most
-// recently created sibling is on top.
-Window* ChildAt(Window& parent, int x, int y)
-{
-    for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it) {
-        Window* child = Lookup(*it);
-        if (child == nullptr || !(child->style & WS_VISIBLE)) continue;
-        const POINT origin = OriginInTopLevel(*child);
-        const RECT area{origin.x, origin.y, origin.x + child->width, origin.y + child->height};
-        if (controls::Contains(area, x, y)) {
-            Window* deeper = ChildAt(*child, x, y);
-            return deeper != nullptr ? deeper : child;
-        }
-    }
-    return nullptr;
-}
-
-// Where a mouse message at (x, y) over the top-level window goes, and its coordinates there.
-Window* MouseTarget(Window& top, int x, int y, LPARAM& at)
-{
-    State& s = TheState();
-    Window* target = Lookup(s.capture);
-    if (target == nullptr) {
-        target = ChildAt(top, x, y);
-        if (target == nullptr) target = &top;
-    }
-    const POINT origin = OriginInTopLevel(*target);
-    Window* targetTop = TopLevelOf(target);
-    int localX = x - origin.x, localY = y - origin.y;
-    if (targetTop != &top) {
-        // Captured by a window of another top-level: translate through the screen.
-        localX += top.x - targetTop->x;
-        localY += top.y - targetTop->y;
-    }
-    at = MAKELPARAM(static_cast<WORD>(static_cast<short>(localX)), static_cast<WORD>(static_cast<short>(localY)));
-    return target;
-}
-
-Window* VisibleTopLevel(HWND window)
-{
-    Window* w = Lookup(window);
-    return w != nullptr && w->IsTopLevel() && w->visible && !w->destroying ? w : nullptr;
-}
-
 class LayerHost final : public DriverHost {
 public:
     void KeyEvent(bool down, UINT virtualKey, UINT scanCode, bool extended, bool repeat) override
     {
-        State& s = TheState();
-        const UINT index = (scanCode & 0x7F) | (extended ? 0x80u : 0u);
-        const bool wasDown = (s.keys[index] & 0x80) != 0;
-        s.keys[index] = down ? 0x80 : 0;
-        if (!s.appActive) return;
-        HWND target = s.focus != nullptr ? s.focus : s.activeWindow;
-        if (target == nullptr) return;
-        DWORD flags = 1 | ((scanCode & 0xFF) << 16) | (extended ? 1u << 24 : 0u);
-        if (down) {
-            if (repeat || wasDown) flags |= 1u << 30;
-        } else {
-            flags |= (1u << 30) | (1u << 31);
-        }
-        PostInput(target, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, static_cast<LPARAM>(flags));
+        dinput8::KeyEvent(down, scanCode, extended);
+        user32::KeyEvent(down, virtualKey, scanCode, extended, repeat);
     }
 
     void MouseMove(HWND window, int x, int y, int dx, int dy) override
     {
-        State& s = TheState();
-        s.mouseDX += dx;
-        s.mouseDY += dy;
-        Window* top = VisibleTopLevel(window);
-        if (top == nullptr) return;
-        s.cursorWindow = window;
-        s.cursorClient = POINT{x, y};
-        LPARAM at = 0;
-        Window* target = MouseTarget(*top, x, y, at);
-        PostInput(target->handle, WM_MOUSEMOVE, MouseKeyState(), at);
+        dinput8::MouseMotion(dx, dy);
+        user32::MouseMove(window, x, y);
     }
 
-    void MouseMotion(int dx, int dy) override
-    {
-        State& s = TheState();
-        s.mouseDX += dx;
-        s.mouseDY += dy;
-    }
+    void MouseMotion(int dx, int dy) override { dinput8::MouseMotion(dx, dy); }
 
     void MouseButton(HWND window, int button, bool down, int x, int y) override
     {
-        State& s = TheState();
-        if (button < 0 || button > 3) return;
-        s.mouseButtons[button] = down ? 0x80 : 0;
-        Window* top = VisibleTopLevel(window);
-        if (top == nullptr) return;
-        s.cursorWindow = window;
-        s.cursorClient = POINT{x, y};
-        if (down && (!s.appActive || s.activeWindow != window)) {
-            LayerCall call;
-            ActivateWindow(window, true);
-            if ((top = VisibleTopLevel(window)) == nullptr) return;
-        }
-        static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, 0};
-        static const UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, 0};
-        const UINT message = down ? kDown[button] : kUp[button];
-        if (message == 0) return;
-        LPARAM at = 0;
-        Window* target = MouseTarget(*top, x, y, at);
-        PostInput(target->handle, message, MouseKeyState(), at);
+        dinput8::MouseButton(button, down);
+        user32::MouseButton(window, button, down, x, y);
     }
 
     void MouseWheel(int delta) override
     {
-        State& s = TheState();
-        s.mouseDZ += delta;
-        if (!s.appActive) return;
-        HWND target = s.focus != nullptr ? s.focus : s.activeWindow;
-        if (target == nullptr) return;
-        const POINT at = Driver().CursorPosition();
-        PostInput(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(MouseKeyState()), static_cast<WORD>(delta)),
-                  MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+        dinput8::MouseWheel(delta);
+        user32::MouseWheel(delta);
     }
 
-    void CloseRequest(HWND window) override
-    {
-        if (VisibleTopLevel(window) == nullptr) return;
-        PostInput(window, WM_CLOSE, 0, 0);
-    }
+    void CloseRequest(HWND window) override { user32::CloseRequest(window); }
 
-    void FocusChange(HWND window, bool gained) override
-    {
-        LayerCall call;
-        State& s = TheState();
-        if (!gained) {
-            DeactivateApp();
-            return;
-        }
-        HWND target = VisibleTopLevel(window) != nullptr ? window : s.lastActiveWindow;
-        if (VisibleTopLevel(target) == nullptr) target = nullptr;
-        if (target == nullptr) {
-            for (HWND h : s.topLevels)
-                if (VisibleTopLevel(h) != nullptr) {
-                    target = h;
-                    break;
-                }
-        }
-        if (target != nullptr) ActivateWindow(target, false);
-    }
+    void FocusChange(HWND window, bool gained) override { user32::FocusChange(window, gained); }
 
     void MessageFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
     {
         PostMessageA(window, message, wParam, lParam);
     }
 
-    std::string_view WindowTitle(HWND window) const override
-    {
-        const Window* w = Lookup(window);
-        return w != nullptr ? std::string_view{w->title} : std::string_view{};
-    }
+    std::string_view WindowTitle(HWND window) const override { return user32::WindowTitle(window); }
 
-    std::string_view WindowClass(HWND window) const override
-    {
-        const Window* w = Lookup(window);
-        return w != nullptr ? std::string_view{w->windowClass->name} : std::string_view{};
-    }
+    std::string_view WindowClass(HWND window) const override { return user32::WindowClassName(window); }
 
-    HWND FindTopLevelWindow(std::string_view title) const override
-    {
-        const State& s = TheState();
-        for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it) {
-            const Window& w = *it->second;
-            if (w.IsTopLevel() && w.visible && !w.destroying && w.title == title) return w.handle;
-        }
-        return nullptr;
-    }
+    HWND FindTopLevelWindow(std::string_view title) const override { return user32::FindTopLevelWindow(title); }
 
-    int ControlCount(HWND topLevel) const override
-    {
-        int count = 0;
-        if (Window* top = Lookup(topLevel)) Visit(*top, [&count](Window&) { ++count; return false; });
-        return count;
-    }
+    int ControlCount(HWND topLevel) const override { return user32::ControlCount(topLevel); }
 
     bool GetControl(HWND topLevel, int index, ControlView& view) const override
     {
-        Window* top = Lookup(topLevel);
-        if (top == nullptr || index < 0) return false;
-        Window* found = nullptr;
-        int seen = 0;
-        Visit(*top, [&](Window& w) {
-            if (seen++ != index) return false;
-            found = &w;
-            return true;
-        });
-        if (found == nullptr) return false;
-        const Window& w = *found;
-        const POINT origin = OriginInTopLevel(w);
-        view = ControlView{};
-        view.window = w.handle;
-        view.kind = w.windowClass->builtin == BuiltinClass::ComboBox ? ControlKind::ComboBox : ControlKind::Button;
-        view.rect = RECT{origin.x, origin.y, origin.x + w.width, origin.y + w.height};
-        view.visible = ShownInside(w);
-        view.focused = TheState().focus == w.handle;
-        if (view.kind == ControlKind::Button) {
-            view.text = w.title;
-            view.pressed = w.button.pressed;
-        } else {
-            const ComboState& combo = w.combo;
-            view.items = combo.items;
-            view.selection = combo.selection;
-            if (combo.selection >= static_cast<int>(combo.items.size()))
-                Fatal("a combo box's selection lies past the end of its list");
-            if (combo.selection >= 0) view.text = combo.items[static_cast<std::size_t>(combo.selection)];
-            view.dropped = combo.dropped;
-            view.highlight = combo.highlight;
-            view.topItem = combo.topItem;
-            view.visibleItems = controls::ComboVisibleItems(combo.createdHeight, static_cast<int>(combo.items.size()));
-        }
-        return true;
-    }
-
-private:
-    // Pre-order over the builtin controls inside window; stops when visit returns true.
-    template <typename Visitor>
-    static bool Visit(Window& window, Visitor&& visit)
-    {
-        for (HWND h : window.children) {
-            Window* child = Lookup(h);
-            if (child == nullptr) continue;
-            if (child->windowClass->builtin != BuiltinClass::None && visit(*child)) return true;
-            if (Visit(*child, visit)) return true;
-        }
-        return false;
+        return user32::GetControl(topLevel, index, view);
     }
 };
 
@@ -265,6 +69,16 @@ DriverHost& Host()
 {
     static LayerHost& host = *new LayerHost;
     return host;
+}
+
+DisplayDriver& Driver()
+{
+    static DisplayDriver& driver = [] () -> DisplayDriver& {
+        DisplayDriver& attached = GetDisplayDriver();
+        attached.Attach(Host());
+        return attached;
+    }();
+    return driver;
 }
 
 }  // namespace portable

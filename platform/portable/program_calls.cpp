@@ -1,14 +1,20 @@
 // The program's calls as a recording driver sees them: each argument written by what it
 // means (a window by its title, a format by its name), so that a record reads like the call.
 
+#include "platform/portable/program_calls.h"
+
 #include <cstdio>
 
-#include "platform/portable/direct3d_objects.h"
-#include "platform/portable/layer.h"
+#include "platform/portable/driver_host.h"
+#include "platform/portable/user32/user32.h"
 
 namespace portable {
 
 namespace {
+
+// Public entry points running since the program last had control. A plain int, which no
+// destructor ends: exit-time releases still make calls.
+int entryDepth = 0;
 
 struct Named {
     unsigned long long value;
@@ -105,26 +111,26 @@ const Named kMultiSamples[] = {
     {D3DMULTISAMPLE_NONE, "D3DMULTISAMPLE_NONE"},
 };
 
-std::string Escaped(const char* text)
+std::string Escaped(std::string_view text)
 {
     std::string out = "\"";
-    for (const char* c = text; *c != '\0'; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
-        if (*c == '\n') {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
             out += "\\n";
-        } else if (*c == '\r') {
+        } else if (c == '\r') {
             out += "\\r";
-        } else if (*c == '\t') {
+        } else if (c == '\t') {
             out += "\\t";
-        } else if (*c == '"' || *c == '\\') {
+        } else if (c == '"' || c == '\\') {
             out += '\\';
-            out += *c;
+            out += c;
         } else if (byte < 0x20 || byte == 0x7F) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\x%02x", byte);
             out += escape;
         } else {
-            out += *c;
+            out += c;
         }
     }
     out += '"';
@@ -147,12 +153,11 @@ std::string NamedOrNumber(const char* name, unsigned long long value)
 
 ProgramCall::ProgramCall(const char* call) : call_(call), recording_(false)
 {
-    State& s = TheState();
-    recording_ = s.entryDepth == 0 && Driver().RecordsCalls();
-    ++s.entryDepth;
+    recording_ = entryDepth == 0 && Driver().RecordsCalls();
+    ++entryDepth;
 }
 
-ProgramCall::~ProgramCall() { --TheState().entryDepth; }
+ProgramCall::~ProgramCall() { --entryDepth; }
 
 ProgramCall& ProgramCall::Add(const char* name, std::string_view value)
 {
@@ -203,17 +208,17 @@ ProgramCall& ProgramCall::Window(const char* name, HWND window)
 {
     if (!recording_) return *this;
     if (window == nullptr) return Add(name, "null");
-    const portable::Window* w = Lookup(window);
-    if (w == nullptr) return Add(name, HexText(reinterpret_cast<std::uintptr_t>(window)));
-    if (w->IsTopLevel()) return Add(name, Escaped(w->title.c_str()));
-    return Add(name, w->windowClass->name + "@" + std::to_string(w->x) + "," + std::to_string(w->y));
+    const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(window);
+    if (!w) return Add(name, HexText(reinterpret_cast<std::uintptr_t>(window)));
+    if (w->topLevel) return Add(name, Escaped(w->title));
+    return Add(name, std::string(w->className) + "@" + std::to_string(w->x) + "," + std::to_string(w->y));
 }
 
 ProgramCall& ProgramCall::Handle(const char* name, const void* handle)
 {
     if (!recording_) return *this;
     if (handle == nullptr) return Add(name, "null");
-    if (const char* known = ResourceName(handle)) return Add(name, known);
+    if (const char* known = user32::ResourceName(handle)) return Add(name, known);
     return Add(name, HexText(reinterpret_cast<std::uintptr_t>(handle)));
 }
 
@@ -297,14 +302,13 @@ void ProgramCall::Record()
 ProgramCode::ProgramCode(bool program) : program_(program), saved_(0)
 {
     if (!program_) return;
-    State& s = TheState();
-    saved_ = s.entryDepth;
-    s.entryDepth = 0;
+    saved_ = entryDepth;
+    entryDepth = 0;
 }
 
 ProgramCode::~ProgramCode()
 {
-    if (program_) TheState().entryDepth = saved_;
+    if (program_) entryDepth = saved_;
 }
 
 }  // namespace portable

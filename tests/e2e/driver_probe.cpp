@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/portable/display_driver.h"
+#include "platform/portable/drivers/display_driver.h"
 
 namespace {
 

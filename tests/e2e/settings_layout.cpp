@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/controls.h"
+#include "platform/portable/include/controls.h"
 #include "tests/e2e/ppm_image.h"
 
 namespace {

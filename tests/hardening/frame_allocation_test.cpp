@@ -10,7 +10,7 @@
 #include <new>
 
 #include "host/singletons.h"
-#include "platform/portable/headless/headless.h"
+#include "platform/portable/drivers/headless/headless.h"
 #include "tests/hardening/program_script.h"
 #include "tests/program/program_harness.h"
 #include "tests/support/counting_allocator.h"

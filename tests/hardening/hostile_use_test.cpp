@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/error_reporting.h"
-#include "platform/portable/headless/headless.h"
+#include "platform/portable/drivers/headless/headless.h"
 #include "platform/services.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // Starting the whole program under the headless driver: the settings window's choices as a
 // user clicks them, and WinMain itself.
 
-#include "platform/portable/controls.h"
-#include "platform/portable/headless/headless.h"
+#include "platform/portable/include/controls.h"
+#include "platform/portable/drivers/headless/headless.h"
 #include "platform/services.h"
 
 namespace hardening {

@@ -28,7 +28,7 @@
 #include <string>
 
 #include "host/singletons.h"
-#include "platform/portable/headless/headless.h"
+#include "platform/portable/drivers/headless/headless.h"
 #include "tests/hardening/pose_stream.h"
 #include "tests/hardening/program_script.h"
 

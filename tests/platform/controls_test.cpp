@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/portable/controls.h"
-#include "platform/portable/layer.h"
+#include "platform/portable/driver_host.h"
+#include "platform/portable/include/controls.h"
 #include "tests/platform/platform_test_support.h"
 
 using namespace platform_test;

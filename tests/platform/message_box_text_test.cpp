@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/portable/sdl/text_wrap.h"
+#include "platform/portable/drivers/sdl/text_wrap.h"
 
 using portable::sdl::WrapText;
 

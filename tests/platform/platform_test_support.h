@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/headless/headless.h"
+#include "platform/portable/drivers/headless/headless.h"
 #include "platform/services.h"
 
 namespace platform_test {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/portable/controls.h"
+#include "platform/portable/include/controls.h"
 #include "platform/portable/drivers/web/page_bridge.h"
 
 namespace portable::web {

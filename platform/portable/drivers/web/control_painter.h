@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/portable/display_driver.h"
+#include "platform/portable/drivers/display_driver.h"
 
 namespace portable::web {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/portable/display_driver.h"
+#include "platform/portable/drivers/display_driver.h"
 #include "platform/portable/drivers/web/page_bridge.h"
 
 namespace portable::web {

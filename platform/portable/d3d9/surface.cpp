@@ -1,0 +1,98 @@
+// The back buffer: 32-bit pixels in memory, lockable when the device was asked for it.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/portable/d3d9/d3d9_private.h"
+#include "platform/portable/diagnostics.h"
+#include "platform/portable/program_calls.h"
+
+const IID IID_IDirect3DSurface9 = {0x0cfbaf3a, 0x9ff6, 0x429a, {0x99, 0xb3, 0xa2, 0x79, 0x6a, 0xf8, 0xb8, 0x9b}};
+
+namespace portable::d3d9 {
+
+namespace {
+
+constexpr int kPitchPadding = 64;  // so that a caller who ignores the pitch draws wrongly
+
+}  // namespace
+
+Surface::Surface(Device& device, UINT width, UINT height, D3DFORMAT format, bool lockable)
+    : ComObject("IDirect3DSurface9", IID_IDirect3DSurface9, Lifetime::Owned, &device),
+      width_(width),
+      height_(height),
+      format_(format),
+      lockable_(lockable),
+      pitch_(static_cast<int>(width) * 4 + kPitchPadding),
+      bytes_(std::make_unique<std::byte[]>(static_cast<std::size_t>(pitch_) * height))
+{
+}
+
+HRESULT STDMETHODCALLTYPE Surface::GetDesc(D3DSURFACE_DESC* pDesc)
+{
+    ProgramCall entry("IDirect3DSurface9::GetDesc");
+    entry.Record();
+    if (pDesc == nullptr) return D3DERR_INVALIDCALL;
+    *pDesc = D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE,
+                             0, width_, height_};
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags)
+{
+    ProgramCall entry("IDirect3DSurface9::LockRect");
+    entry.Rect("rect", pRect).Hex("flags", Flags).Record();
+    if (pLockedRect == nullptr) return D3DERR_INVALIDCALL;
+    pLockedRect->Pitch = 0;
+    pLockedRect->pBits = nullptr;
+    if (ShouldFail("LockRect")) return D3DERR_INVALIDCALL;
+    if (locked_ || !lockable_) return D3DERR_INVALIDCALL;
+    std::size_t offset = 0;
+    if (pRect != nullptr) {
+        if (pRect->left < 0 || pRect->top < 0 || pRect->left >= pRect->right || pRect->top >= pRect->bottom ||
+            static_cast<UINT>(pRect->right) > width_ || static_cast<UINT>(pRect->bottom) > height_)
+            return D3DERR_INVALIDCALL;
+        offset = static_cast<std::size_t>(pRect->top) * static_cast<std::size_t>(pitch_) +
+                 static_cast<std::size_t>(pRect->left) * 4;
+    }
+    locked_ = true;
+    pLockedRect->Pitch = pitch_;
+    pLockedRect->pBits = bytes_.get() + offset;
+    return D3D_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Surface::UnlockRect()
+{
+    ProgramCall entry("IDirect3DSurface9::UnlockRect");
+    entry.Record();
+    // An unlock that reports failure still ends the access: a surface left locked for good
+    // would fail every later lock, clear and present, which no real device does.
+    const bool fails = ShouldFail("UnlockRect");
+    const bool wasLocked = locked_;
+    locked_ = false;
+    if (fails) return D3DERR_INVALIDCALL;
+    return wasLocked ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+void Surface::Fill(const D3DRECT& area, D3DCOLOR colour)
+{
+    const LONG x1 = std::max<LONG>(area.x1, 0), y1 = std::max<LONG>(area.y1, 0);
+    const LONG x2 = std::min<LONG>(area.x2, static_cast<LONG>(width_));
+    const LONG y2 = std::min<LONG>(area.y2, static_cast<LONG>(height_));
+    if (x2 <= x1 || y2 <= y1) return;
+    // Clear runs every frame: fill one row, then copy it, which the C library does with
+    // the widest moves the processor has.
+    std::uint32_t* first = Row(static_cast<UINT>(y1)) + x1;
+    std::fill(first, first + (x2 - x1), colour);
+    const std::size_t rowBytes = static_cast<std::size_t>(x2 - x1) * sizeof(std::uint32_t);
+    for (LONG y = y1 + 1; y < y2; ++y) {
+        std::memcpy(Row(static_cast<UINT>(y)) + x1, first, rowBytes);
+    }
+}
+
+std::uint32_t* Surface::Row(UINT y)
+{
+    return reinterpret_cast<std::uint32_t*>(bytes_.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch_));
+}
+
+}  // namespace portable::d3d9

@@ -1,0 +1,218 @@
+// DirectInput 8's devices: the system keyboard and mouse, read as whole-device states from
+// what the driver's events left in DirectInput's own state. A device made for the
+// foreground loses its acquisition when its window leaves the foreground, which user32
+// tells DirectInput about.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/portable/diagnostics.h"
+#include "platform/portable/dinput8/dinput8_private.h"
+#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/user32.h"
+
+const IID IID_IDirectInputDevice8A = {0x54d41080, 0xdc15, 0x4833, {0xa4, 0x1b, 0x74, 0x8f, 0x73, 0xa3, 0x81, 0x79}};
+const IID IID_IDirectInputDevice8W = {0x54d41081, 0xdc15, 0x4833, {0xa4, 0x1b, 0x74, 0x8f, 0x73, 0xa3, 0x81, 0x79}};
+
+namespace portable::dinput8 {
+
+namespace {
+
+class InputDevice;
+
+void ForegroundChanged();
+
+// Every live device, so that a change of foreground can take their acquisition away.
+std::vector<InputDevice*>& LiveDevices()
+{
+    static std::vector<InputDevice*>& devices = [] () -> std::vector<InputDevice*>& {
+        user32::OnForegroundChange(ForegroundChanged);
+        return *new std::vector<InputDevice*>;
+    }();
+    return devices;
+}
+
+class InputDevice final : public ComObject<IDirectInputDevice8A> {
+public:
+    InputDevice(DirectInput& owner, DeviceKind kind)
+        : ComObject(kind == DeviceKind::Keyboard ? "IDirectInputDevice8.keyboard" : "IDirectInputDevice8.mouse",
+                    IID_IDirectInputDevice8A, Lifetime::Counted, &owner),
+          kind_(kind)
+    {
+        LiveDevices().push_back(this);
+    }
+
+    ~InputDevice() override
+    {
+        auto& live = LiveDevices();
+        live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    }
+
+    HRESULT STDMETHODCALLTYPE Acquire() override
+    {
+        ProgramCall entry(Method("Acquire"));
+        entry.Record();
+        // Another application has the device now, so this one no longer holds it.
+        if (Fails("Acquire")) return Unacquired(DIERR_OTHERAPPHASPRIO);
+        if (format_ == nullptr) return DIERR_INVALIDPARAM;
+        if (acquired_) return DI_NOEFFECT;
+        if ((level_ & DISCL_FOREGROUND) && !WindowInForeground()) return DIERR_OTHERAPPHASPRIO;
+        acquired_ = true;
+        lost_ = false;
+        if (kind_ == DeviceKind::Mouse) {
+            // Motion is counted from the acquisition on.
+            InputState& s = TheInputState();
+            s.mouseDX = s.mouseDY = s.mouseDZ = 0;
+        }
+        return DI_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE Unacquire() override
+    {
+        ProgramCall entry(Method("Unacquire"));
+        entry.Record();
+        // Giving a device up always succeeds on the real system; a reported failure still
+        // leaves it unacquired.
+        const bool fails = Fails("Unacquire");
+        const bool wasAcquired = acquired_;
+        return Unacquired(fails ? DIERR_GENERIC : wasAcquired ? DI_OK : DI_NOEFFECT);
+    }
+
+    HRESULT STDMETHODCALLTYPE GetDeviceState(DWORD cbData, LPVOID lpvData) override
+    {
+        ProgramCall entry(Method("GetDeviceState"));
+        entry.Number("size", cbData).Record();
+        // As when the device is taken away: the next Acquire brings it back.
+        if (Fails("GetDeviceState")) return Unacquired(DIERR_INPUTLOST);
+        if (lpvData == nullptr) return DIERR_INVALIDPARAM;
+        if (acquired_ && (level_ & DISCL_FOREGROUND) && !WindowInForeground()) LoseAcquisition();
+        if (lost_) {
+            lost_ = false;
+            return DIERR_INPUTLOST;
+        }
+        if (!acquired_) return DIERR_NOTACQUIRED;
+        if (format_ == nullptr || cbData != format_->dwDataSize) return DIERR_INVALIDPARAM;
+        InputState& s = TheInputState();
+        if (kind_ == DeviceKind::Keyboard) {
+            std::memcpy(lpvData, s.keys, sizeof s.keys);
+        } else {
+            DIMOUSESTATE state{};
+            state.lX = s.mouseDX;
+            state.lY = s.mouseDY;
+            state.lZ = s.mouseDZ;
+            std::memcpy(state.rgbButtons, s.mouseButtons, sizeof state.rgbButtons);
+            s.mouseDX = s.mouseDY = s.mouseDZ = 0;
+            std::memcpy(lpvData, &state, sizeof state);
+        }
+        return DI_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE SetDataFormat(LPCDIDATAFORMAT lpdf) override
+    {
+        ProgramCall entry(Method("SetDataFormat"));
+        entry.DataFormat("format", lpdf).Record();
+        if (Fails("SetDataFormat")) return DIERR_INVALIDPARAM;
+        if (lpdf == nullptr || lpdf->dwSize != sizeof(DIDATAFORMAT)) return DIERR_INVALIDPARAM;
+        if (acquired_) return DIERR_ACQUIRED;
+        // The whole-device layouts are the ones this layer knows how to fill.
+        const DIDATAFORMAT& own = kind_ == DeviceKind::Keyboard ? c_dfDIKeyboard : c_dfDIMouse;
+        if (lpdf->dwDataSize != own.dwDataSize || lpdf->dwObjSize != own.dwObjSize) return DIERR_INVALIDPARAM;
+        format_ = &own;
+        return DI_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hwnd, DWORD dwFlags) override
+    {
+        ProgramCall entry(Method("SetCooperativeLevel"));
+        entry.Window("window", hwnd).Hex("flags", dwFlags).Record();
+        if (Fails("SetCooperativeLevel")) return DIERR_INVALIDPARAM;
+        constexpr DWORD known = DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND |
+                                DISCL_NOWINKEY;
+        const DWORD exclusivity = dwFlags & (DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE);
+        const DWORD ground = dwFlags & (DISCL_FOREGROUND | DISCL_BACKGROUND);
+        if ((dwFlags & ~known) || (exclusivity != DISCL_EXCLUSIVE && exclusivity != DISCL_NONEXCLUSIVE) ||
+            (ground != DISCL_FOREGROUND && ground != DISCL_BACKGROUND))
+            return DIERR_INVALIDPARAM;
+        if (kind_ == DeviceKind::Keyboard && exclusivity == DISCL_EXCLUSIVE && ground == DISCL_BACKGROUND)
+            return DIERR_UNSUPPORTED;
+        if (hwnd != nullptr) {
+            const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(hwnd);
+            if (!w || !w->topLevel) return E_HANDLE;
+        }
+        if (hwnd == nullptr && dwFlags != (DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)) return E_HANDLE;
+        if (acquired_) return DIERR_ACQUIRED;
+        window_ = hwnd;
+        level_ = dwFlags;
+        return DI_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE Poll() override
+    {
+        ProgramCall entry(Method("Poll"));
+        entry.Record();
+        // A lost device is no longer acquired, as after a failed state read.
+        if (Fails("Poll")) return Unacquired(DIERR_INPUTLOST);
+        if (!acquired_) return lost_ ? DIERR_INPUTLOST : DIERR_NOTACQUIRED;
+        return DI_NOEFFECT;  // keyboards and mice need no polling
+    }
+
+    void ForegroundChanged()
+    {
+        if (acquired_ && (level_ & DISCL_FOREGROUND) && !WindowInForeground()) LoseAcquisition();
+    }
+
+private:
+    // "IDirectInputDevice8.mouse::Acquire": the object is named by its device.
+    const char* Method(const char* method)
+    {
+        std::snprintf(method_, sizeof method_, "%s::%s", Object(), method);
+        return method_;
+    }
+
+    bool Fails(const char* method) const
+    {
+        char name[48];
+        std::snprintf(name, sizeof name, "%s.%s", method, kind_ == DeviceKind::Keyboard ? "keyboard" : "mouse");
+        return ShouldFail(name);
+    }
+
+    bool WindowInForeground() const
+    {
+        return window_ != nullptr && user32::FindWindowFacts(window_) && GetForegroundWindow() == window_;
+    }
+
+    void LoseAcquisition()
+    {
+        acquired_ = false;
+        lost_ = true;
+    }
+
+    // Leaves the device unacquired and not lost, answering result.
+    HRESULT Unacquired(HRESULT result)
+    {
+        acquired_ = false;
+        lost_ = false;
+        return result;
+    }
+
+    DeviceKind kind_;
+    const DIDATAFORMAT* format_ = nullptr;
+    HWND window_ = nullptr;
+    DWORD level_ = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
+    bool acquired_ = false;
+    bool lost_ = false;
+    char method_[64] = {};
+};
+
+void ForegroundChanged()
+{
+    for (InputDevice* device : LiveDevices()) device->ForegroundChanged();
+}
+
+}  // namespace
+
+IDirectInputDevice8A* NewInputDevice(DirectInput& owner, DeviceKind kind) { return new InputDevice(owner, kind); }
+
+}  // namespace portable::dinput8

@@ -1,0 +1,36 @@
+// The keyboard and mouse state that DirectInput's devices read, kept from the driver's
+// events.
+
+#include "platform/portable/dinput8/dinput8.h"
+#include "platform/portable/dinput8/dinput8_private.h"
+#include "platform/portable/include/keys.h"
+
+namespace portable::dinput8 {
+
+InputState& TheInputState()
+{
+    static InputState& state = *new InputState;
+    return state;
+}
+
+void KeyEvent(bool down, UINT scanCode, bool extended)
+{
+    TheInputState().keys[DirectInputKey(KeyScan{scanCode, extended})] = down ? 0x80 : 0;
+}
+
+void MouseMotion(int dx, int dy)
+{
+    InputState& s = TheInputState();
+    s.mouseDX += dx;
+    s.mouseDY += dy;
+}
+
+void MouseButton(int button, bool down)
+{
+    if (button < 0 || button > 3) return;
+    TheInputState().mouseButtons[button] = down ? 0x80 : 0;
+}
+
+void MouseWheel(int delta) { TheInputState().mouseDZ += delta; }
+
+}  // namespace portable::dinput8

@@ -1,0 +1,224 @@
+#include "platform/portable/drivers/sdl/key_translation.h"
+
+// Virtual keys the layer's declarations leave out, with the platform's values.
+#ifndef VK_CLEAR
+#define VK_CLEAR 0x0C
+#endif
+#ifndef VK_SNAPSHOT
+#define VK_SNAPSHOT 0x2C
+#endif
+#ifndef VK_APPS
+#define VK_APPS 0x5D
+#endif
+#ifndef VK_MULTIPLY
+#define VK_MULTIPLY 0x6A
+#endif
+#ifndef VK_ADD
+#define VK_ADD 0x6B
+#endif
+#ifndef VK_SUBTRACT
+#define VK_SUBTRACT 0x6D
+#endif
+#ifndef VK_DECIMAL
+#define VK_DECIMAL 0x6E
+#endif
+#ifndef VK_DIVIDE
+#define VK_DIVIDE 0x6F
+#endif
+#ifndef VK_NUMLOCK
+#define VK_NUMLOCK 0x90
+#endif
+#ifndef VK_SCROLL
+#define VK_SCROLL 0x91
+#endif
+#ifndef VK_OEM_1
+#define VK_OEM_1 0xBA
+#endif
+#ifndef VK_OEM_PLUS
+#define VK_OEM_PLUS 0xBB
+#endif
+#ifndef VK_OEM_COMMA
+#define VK_OEM_COMMA 0xBC
+#endif
+#ifndef VK_OEM_MINUS
+#define VK_OEM_MINUS 0xBD
+#endif
+#ifndef VK_OEM_PERIOD
+#define VK_OEM_PERIOD 0xBE
+#endif
+#ifndef VK_OEM_2
+#define VK_OEM_2 0xBF
+#endif
+#ifndef VK_OEM_3
+#define VK_OEM_3 0xC0
+#endif
+#ifndef VK_OEM_4
+#define VK_OEM_4 0xDB
+#endif
+#ifndef VK_OEM_5
+#define VK_OEM_5 0xDC
+#endif
+#ifndef VK_OEM_6
+#define VK_OEM_6 0xDD
+#endif
+#ifndef VK_OEM_7
+#define VK_OEM_7 0xDE
+#endif
+#ifndef VK_OEM_102
+#define VK_OEM_102 0xE2
+#endif
+
+namespace portable::sdl {
+
+namespace {
+
+struct KeyRow {
+    SDL_Scancode key;
+    UINT virtualKey;
+    UINT scanCode;
+    bool extended;
+};
+
+// A US keyboard, key by key. Modifier keys give the generic VK_SHIFT, VK_CONTROL and
+// VK_MENU, as WM_KEYDOWN does; left and right differ in their scan codes.
+constexpr KeyRow kKeyRows[] = {
+    {SDL_SCANCODE_ESCAPE, VK_ESCAPE, 0x01, false},
+    {SDL_SCANCODE_1, '1', 0x02, false},
+    {SDL_SCANCODE_2, '2', 0x03, false},
+    {SDL_SCANCODE_3, '3', 0x04, false},
+    {SDL_SCANCODE_4, '4', 0x05, false},
+    {SDL_SCANCODE_5, '5', 0x06, false},
+    {SDL_SCANCODE_6, '6', 0x07, false},
+    {SDL_SCANCODE_7, '7', 0x08, false},
+    {SDL_SCANCODE_8, '8', 0x09, false},
+    {SDL_SCANCODE_9, '9', 0x0A, false},
+    {SDL_SCANCODE_0, '0', 0x0B, false},
+    {SDL_SCANCODE_MINUS, VK_OEM_MINUS, 0x0C, false},
+    {SDL_SCANCODE_EQUALS, VK_OEM_PLUS, 0x0D, false},
+    {SDL_SCANCODE_BACKSPACE, VK_BACK, 0x0E, false},
+    {SDL_SCANCODE_TAB, VK_TAB, 0x0F, false},
+    {SDL_SCANCODE_Q, 'Q', 0x10, false},
+    {SDL_SCANCODE_W, 'W', 0x11, false},
+    {SDL_SCANCODE_E, 'E', 0x12, false},
+    {SDL_SCANCODE_R, 'R', 0x13, false},
+    {SDL_SCANCODE_T, 'T', 0x14, false},
+    {SDL_SCANCODE_Y, 'Y', 0x15, false},
+    {SDL_SCANCODE_U, 'U', 0x16, false},
+    {SDL_SCANCODE_I, 'I', 0x17, false},
+    {SDL_SCANCODE_O, 'O', 0x18, false},
+    {SDL_SCANCODE_P, 'P', 0x19, false},
+    {SDL_SCANCODE_LEFTBRACKET, VK_OEM_4, 0x1A, false},
+    {SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6, 0x1B, false},
+    {SDL_SCANCODE_RETURN, VK_RETURN, 0x1C, false},
+    {SDL_SCANCODE_LCTRL, VK_CONTROL, 0x1D, false},
+    {SDL_SCANCODE_A, 'A', 0x1E, false},
+    {SDL_SCANCODE_S, 'S', 0x1F, false},
+    {SDL_SCANCODE_D, 'D', 0x20, false},
+    {SDL_SCANCODE_F, 'F', 0x21, false},
+    {SDL_SCANCODE_G, 'G', 0x22, false},
+    {SDL_SCANCODE_H, 'H', 0x23, false},
+    {SDL_SCANCODE_J, 'J', 0x24, false},
+    {SDL_SCANCODE_K, 'K', 0x25, false},
+    {SDL_SCANCODE_L, 'L', 0x26, false},
+    {SDL_SCANCODE_SEMICOLON, VK_OEM_1, 0x27, false},
+    {SDL_SCANCODE_APOSTROPHE, VK_OEM_7, 0x28, false},
+    {SDL_SCANCODE_GRAVE, VK_OEM_3, 0x29, false},
+    {SDL_SCANCODE_LSHIFT, VK_SHIFT, 0x2A, false},
+    {SDL_SCANCODE_BACKSLASH, VK_OEM_5, 0x2B, false},
+    {SDL_SCANCODE_NONUSHASH, VK_OEM_5, 0x2B, false},
+    {SDL_SCANCODE_Z, 'Z', 0x2C, false},
+    {SDL_SCANCODE_X, 'X', 0x2D, false},
+    {SDL_SCANCODE_C, 'C', 0x2E, false},
+    {SDL_SCANCODE_V, 'V', 0x2F, false},
+    {SDL_SCANCODE_B, 'B', 0x30, false},
+    {SDL_SCANCODE_N, 'N', 0x31, false},
+    {SDL_SCANCODE_M, 'M', 0x32, false},
+    {SDL_SCANCODE_COMMA, VK_OEM_COMMA, 0x33, false},
+    {SDL_SCANCODE_PERIOD, VK_OEM_PERIOD, 0x34, false},
+    {SDL_SCANCODE_SLASH, VK_OEM_2, 0x35, false},
+    {SDL_SCANCODE_RSHIFT, VK_SHIFT, 0x36, false},
+    {SDL_SCANCODE_KP_MULTIPLY, VK_MULTIPLY, 0x37, false},
+    {SDL_SCANCODE_LALT, VK_MENU, 0x38, false},
+    {SDL_SCANCODE_SPACE, VK_SPACE, 0x39, false},
+    {SDL_SCANCODE_CAPSLOCK, VK_CAPITAL, 0x3A, false},
+    {SDL_SCANCODE_F1, VK_F1, 0x3B, false},
+    {SDL_SCANCODE_F2, VK_F1 + 1, 0x3C, false},
+    {SDL_SCANCODE_F3, VK_F1 + 2, 0x3D, false},
+    {SDL_SCANCODE_F4, VK_F1 + 3, 0x3E, false},
+    {SDL_SCANCODE_F5, VK_F1 + 4, 0x3F, false},
+    {SDL_SCANCODE_F6, VK_F1 + 5, 0x40, false},
+    {SDL_SCANCODE_F7, VK_F1 + 6, 0x41, false},
+    {SDL_SCANCODE_F8, VK_F1 + 7, 0x42, false},
+    {SDL_SCANCODE_F9, VK_F1 + 8, 0x43, false},
+    {SDL_SCANCODE_F10, VK_F1 + 9, 0x44, false},
+    // Num Lock and Pause share 0x45; DirectInput tells them apart by the extended bit
+    // (DIK_NUMLOCK 0x45, DIK_PAUSE 0xC5).
+    {SDL_SCANCODE_NUMLOCKCLEAR, VK_NUMLOCK, 0x45, false},
+    {SDL_SCANCODE_SCROLLLOCK, VK_SCROLL, 0x46, false},
+    {SDL_SCANCODE_KP_MINUS, VK_SUBTRACT, 0x4A, false},
+    {SDL_SCANCODE_KP_PLUS, VK_ADD, 0x4E, false},
+    {SDL_SCANCODE_NONUSBACKSLASH, VK_OEM_102, 0x56, false},
+    {SDL_SCANCODE_F11, VK_F1 + 10, 0x57, false},
+    {SDL_SCANCODE_F12, VK_F12, 0x58, false},
+    {SDL_SCANCODE_KP_ENTER, VK_RETURN, 0x1C, true},
+    {SDL_SCANCODE_RCTRL, VK_CONTROL, 0x1D, true},
+    {SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE, 0x35, true},
+    {SDL_SCANCODE_PRINTSCREEN, VK_SNAPSHOT, 0x37, true},
+    {SDL_SCANCODE_RALT, VK_MENU, 0x38, true},
+    {SDL_SCANCODE_PAUSE, VK_PAUSE, 0x45, true},
+    {SDL_SCANCODE_HOME, VK_HOME, 0x47, true},
+    {SDL_SCANCODE_UP, VK_UP, 0x48, true},
+    {SDL_SCANCODE_PAGEUP, VK_PRIOR, 0x49, true},
+    {SDL_SCANCODE_LEFT, VK_LEFT, 0x4B, true},
+    {SDL_SCANCODE_RIGHT, VK_RIGHT, 0x4D, true},
+    {SDL_SCANCODE_END, VK_END, 0x4F, true},
+    {SDL_SCANCODE_DOWN, VK_DOWN, 0x50, true},
+    {SDL_SCANCODE_PAGEDOWN, VK_NEXT, 0x51, true},
+    {SDL_SCANCODE_INSERT, VK_INSERT, 0x52, true},
+    {SDL_SCANCODE_DELETE, VK_DELETE, 0x53, true},
+    {SDL_SCANCODE_LGUI, VK_LWIN, 0x5B, true},
+    {SDL_SCANCODE_RGUI, VK_RWIN, 0x5C, true},
+    {SDL_SCANCODE_APPLICATION, VK_APPS, 0x5D, true},
+};
+
+// The keypad's digit keys: the same scan code either way, a digit with Num Lock on and
+// the cursor key printed under it with Num Lock off.
+struct KeypadRow {
+    SDL_Scancode key;
+    UINT withNumLock;
+    UINT withoutNumLock;
+    UINT scanCode;
+};
+
+constexpr KeypadRow kKeypadRows[] = {
+    {SDL_SCANCODE_KP_7, VK_NUMPAD0 + 7, VK_HOME, 0x47},   {SDL_SCANCODE_KP_8, VK_NUMPAD0 + 8, VK_UP, 0x48},
+    {SDL_SCANCODE_KP_9, VK_NUMPAD0 + 9, VK_PRIOR, 0x49},  {SDL_SCANCODE_KP_4, VK_NUMPAD0 + 4, VK_LEFT, 0x4B},
+    {SDL_SCANCODE_KP_5, VK_NUMPAD0 + 5, VK_CLEAR, 0x4C},  {SDL_SCANCODE_KP_6, VK_NUMPAD0 + 6, VK_RIGHT, 0x4D},
+    {SDL_SCANCODE_KP_1, VK_NUMPAD0 + 1, VK_END, 0x4F},    {SDL_SCANCODE_KP_2, VK_NUMPAD0 + 2, VK_DOWN, 0x50},
+    {SDL_SCANCODE_KP_3, VK_NUMPAD0 + 3, VK_NEXT, 0x51},   {SDL_SCANCODE_KP_0, VK_NUMPAD0, VK_INSERT, 0x52},
+    {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL, VK_DELETE, 0x53},
+};
+
+}  // namespace
+
+TranslatedKey TranslateKey(const SDL_Keysym& key)
+{
+    for (const KeypadRow& row : kKeypadRows) {
+        if (row.key == key.scancode) {
+            const bool numLock = (key.mod & KMOD_NUM) != 0;
+            return TranslatedKey{numLock ? row.withNumLock : row.withoutNumLock, row.scanCode, false};
+        }
+    }
+    for (const KeyRow& row : kKeyRows) {
+        if (row.key == key.scancode) {
+            TranslatedKey translated{row.virtualKey, row.scanCode, row.extended};
+            if (key.sym >= SDLK_a && key.sym <= SDLK_z) {
+                translated.virtualKey = static_cast<UINT>('A' + (key.sym - SDLK_a));
+            }
+            return translated;
+        }
+    }
+    return TranslatedKey{};
+}
+
+}  // namespace portable::sdl

@@ -1,0 +1,472 @@
+#include "platform/portable/drivers/sdl/sdl_driver.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/portable/drivers/sdl/ansi_text.h"
+#include "platform/portable/drivers/sdl/control_painter.h"
+#include "platform/portable/drivers/sdl/key_translation.h"
+
+namespace portable {
+
+DisplayDriver& GetDisplayDriver() { return sdl::Driver(); }
+
+namespace sdl {
+
+SdlDriver& Driver()
+{
+    // Never destroyed: the program releases its Direct3D objects from an exit-time handler
+    // that may run after ordinary static objects are gone.
+    static SdlDriver* const driver = new SdlDriver;
+    return *driver;
+}
+
+namespace {
+
+[[noreturn]] void Fatal(const std::string& what)
+{
+    std::fprintf(stderr, "%s: display driver: %s\n", program_invocation_short_name, what.c_str());
+    std::abort();
+}
+
+// OutputDebugStringA writes for an attached debugger only, as on the platform.
+bool DebuggerAttached()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("TracerPid:", 0) == 0) {
+            return std::atoi(line.c_str() + std::strlen("TracerPid:")) != 0;
+        }
+    }
+    return false;
+}
+
+constexpr int kNoButton = -1;
+
+// SDL numbers the buttons left, middle, right, X1; DirectInput left, right, middle, X1.
+int ButtonIndex(Uint8 sdlButton)
+{
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    default: return kNoButton;
+    }
+}
+
+constexpr int kWheelNotch = 120;
+
+bool IsSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// The video drivers of the desktops this session names. Left to itself SDL would go on to
+// its offscreen and dummy drivers when no desktop answers, and the program would then wait
+// for input that nobody can give; an empty list means there is no display to try.
+std::string DesktopVideoDrivers()
+{
+    std::string drivers;
+    if (IsSet("DISPLAY")) {
+        drivers = "x11";
+    }
+    if (IsSet("WAYLAND_DISPLAY")) {
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    }
+    return drivers;
+}
+
+}  // namespace
+
+SdlDriver::NativeWindow::NativeWindow(HWND layerWindow, SDL_Window* sdlWindow, SDL_Renderer* sdlRenderer)
+    : handle(layerWindow), window(sdlWindow), renderer(sdlRenderer), id(SDL_GetWindowID(sdlWindow)),
+      texts(std::make_unique<TextCache>(sdlRenderer))
+{
+}
+
+SdlDriver::NativeWindow::~NativeWindow()
+{
+    texts.reset();
+    if (frame != nullptr) {
+        SDL_DestroyTexture(frame);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+}
+
+void SdlDriver::Attach(DriverHost& driverHost) { host = &driverHost; }
+
+bool SdlDriver::StartVideo()
+{
+    if (videoTried) {
+        return videoStarted;
+    }
+    videoTried = true;
+    // The process ends the platform's way, by its own exit or a signal, never by SDL
+    // turning Ctrl+C into a quit event nobody asked for.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A windowed program: the screen saver may run, the compositor stays, and frames are
+    // presented at once rather than at the vertical retrace.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // The click that activates a window also reaches it, as on the platform.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A video driver the person chose with SDL_VIDEODRIVER is theirs to have, offscreen
+    // and dummy included.
+    std::string tried;
+    if (IsSet("SDL_VIDEODRIVER")) {
+        tried = std::string("SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER");
+    } else {
+        const std::string drivers = DesktopVideoDrivers();
+        if (drivers.empty()) {
+            std::fprintf(stderr, "%s: no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can be shown\n",
+                         program_invocation_short_name);
+            return false;
+        }
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            if (IsSet(variable)) {
+                tried += std::string(tried.empty() ? "" : ", ") + variable + "=" + std::getenv(variable);
+            }
+        }
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "%s: no display can be opened (%s): %s\n", program_invocation_short_name, tried.c_str(),
+                     SDL_GetError());
+        return false;
+    }
+    // Keys arrive as key events only; characters are made by TranslateMessage.
+    SDL_StopTextInput();
+    videoStarted = true;
+    return true;
+}
+
+SdlDriver::NativeWindow* SdlDriver::Find(HWND window)
+{
+    for (const auto& native : windows) {
+        if (native->handle == window) {
+            return native.get();
+        }
+    }
+    return nullptr;
+}
+
+SdlDriver::NativeWindow& SdlDriver::Require(HWND window, const char* hook)
+{
+    NativeWindow* native = Find(window);
+    if (native == nullptr) {
+        Fatal(std::string(hook) + " for a window that has no native window");
+    }
+    return *native;
+}
+
+SdlDriver::NativeWindow* SdlDriver::FindById(Uint32 id)
+{
+    for (const auto& native : windows) {
+        if (native->id == id) {
+            return native.get();
+        }
+    }
+    return nullptr;
+}
+
+bool SdlDriver::CreateNativeWindow(HWND window, const char* title, int x, int y, int width, int height)
+{
+    if (Find(window) != nullptr) {
+        Fatal("CreateNativeWindow for a window that already has one");
+    }
+    if (!StartVideo()) {
+        return false;
+    }
+    const int left = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x;
+    const int top = y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y;
+    SDL_Window* sdlWindow = SDL_CreateWindow(AnsiToUtf8(title != nullptr ? title : "").c_str(), left, top,
+                                             std::max(width, 1), std::max(height, 1), SDL_WINDOW_HIDDEN);
+    if (sdlWindow == nullptr) {
+        std::fprintf(stderr, "%s: cannot create a window: %s\n", program_invocation_short_name, SDL_GetError());
+        return false;
+    }
+    // Whatever renderer the machine offers first (SDL_RENDER_DRIVER chooses another), and
+    // the software one where that fails.
+    SDL_Renderer* renderer = SDL_CreateRenderer(sdlWindow, -1, 0);
+    if (renderer == nullptr) {
+        renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer == nullptr) {
+        std::fprintf(stderr, "%s: cannot draw into a window: %s\n", program_invocation_short_name, SDL_GetError());
+        SDL_DestroyWindow(sdlWindow);
+        return false;
+    }
+    windows.push_back(std::make_unique<NativeWindow>(window, sdlWindow, renderer));
+    return true;
+}
+
+void SdlDriver::DestroyNativeWindow(HWND window)
+{
+    NativeWindow& native = Require(window, "DestroyNativeWindow");
+    std::erase_if(windows, [&](const auto& entry) { return entry.get() == &native; });
+}
+
+void SdlDriver::ShowNativeWindow(HWND window, bool visible)
+{
+    NativeWindow& native = Require(window, "ShowNativeWindow");
+    if (visible) {
+        SDL_ShowWindow(native.window);
+        // Showing activates a window on the platform; ask the window manager for the same.
+        SDL_RaiseWindow(native.window);
+        Redraw(native);
+    } else {
+        SDL_HideWindow(native.window);
+    }
+}
+
+void SdlDriver::WindowChanged(HWND window)
+{
+    // The layer may report changes while a window is still being created, before it has
+    // a native window; its first showing draws it.
+    if (NativeWindow* native = Find(window)) {
+        Redraw(*native);
+    }
+}
+
+void SdlDriver::Present(HWND window, const std::uint32_t* pixels, int pitchBytes, int width, int height)
+{
+    NativeWindow& native = Require(window, "Present");
+    if (pixels == nullptr || width <= 0 || height <= 0) {
+        return;
+    }
+    if (native.frame == nullptr || native.frameWidth != width || native.frameHeight != height) {
+        if (native.frame != nullptr) {
+            SDL_DestroyTexture(native.frame);
+        }
+        // RGB888 has no alpha channel: the back buffer's alpha bytes are ignored.
+        native.frame = SDL_CreateTexture(native.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                         width, height);
+        if (native.frame == nullptr) {
+            // Present reports no failure on the platform either: the window turns black,
+            // and the user learns why once.
+            if (!presentProblemShown) {
+                presentProblemShown = true;
+                std::fprintf(stderr, "%s: frames of %dx%d cannot be shown: %s\n", program_invocation_short_name, width,
+                             height, SDL_GetError());
+            }
+            native.frameWidth = 0;
+            native.frameHeight = 0;
+            Redraw(native);
+            return;
+        }
+        // Crisp pixels if the client area ever differs from the frame.
+        SDL_SetTextureScaleMode(native.frame, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(native.frame, SDL_BLENDMODE_NONE);
+        native.frameWidth = width;
+        native.frameHeight = height;
+    }
+    SDL_UpdateTexture(native.frame, nullptr, pixels, pitchBytes);
+    Redraw(native);
+}
+
+void SdlDriver::Redraw(NativeWindow& native)
+{
+    if (native.frame != nullptr) {
+        SDL_RenderCopy(native.renderer, native.frame, nullptr, nullptr);
+    } else {
+        // Nothing presented yet: the windows of this program have a black background.
+        SDL_SetRenderDrawColor(native.renderer, 0, 0, 0, 0xFF);
+        SDL_RenderClear(native.renderer);
+    }
+    PaintControls(native);
+    SDL_RenderPresent(native.renderer);
+}
+
+void SdlDriver::PaintControls(NativeWindow& native)
+{
+    if (host == nullptr) {
+        return;
+    }
+    const int count = host->ControlCount(native.handle);
+    if (count <= 0) {
+        return;
+    }
+    ControlPainter painter(native.renderer, *native.texts, FontForControls());
+    ControlView view;
+    for (int index = 0; index < count; ++index) {
+        if (host->GetControl(native.handle, index, view) && view.visible) {
+            painter.PaintControl(view);
+        }
+    }
+    for (int index = 0; index < count; ++index) {
+        if (host->GetControl(native.handle, index, view) && view.visible && view.dropped) {
+            painter.PaintOpenList(view);
+        }
+    }
+}
+
+TTF_Font* SdlDriver::FontForControls()
+{
+    TTF_Font* controlFont = font.Get();
+    if (controlFont == nullptr && !fontProblemShown) {
+        fontProblemShown = true;
+        // Centred on the screen rather than over the window: the text is wide.
+        ShowMessageBox(nullptr, font.Problem().c_str(), "No font for the controls", MB_ICONWARNING);
+    }
+    return controlFont;
+}
+
+bool SdlDriver::PollEvent()
+{
+    SDL_Event event;
+    if (pending) {
+        event = *pending;
+        pending.reset();
+    } else if (!videoStarted || SDL_PollEvent(&event) == 0) {
+        return false;
+    }
+    Deliver(event);
+    return true;
+}
+
+void SdlDriver::WaitEvent(const char* waitingIn)
+{
+    if (pending) {
+        return;
+    }
+    if (!videoStarted || windows.empty()) {
+        Fatal(std::string(waitingIn) + " waits for input, but no window is open: no input can ever come");
+    }
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) {
+        Fatal(std::string(waitingIn) + " cannot wait for input: " + SDL_GetError());
+    }
+    pending = event;
+}
+
+void SdlDriver::Deliver(const SDL_Event& event)
+{
+    if (host == nullptr) {
+        Fatal("an event arrived before the layer attached the driver");
+    }
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        DeliverWindowEvent(event.window);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        DeliverKey(event.key);
+        break;
+    case SDL_MOUSEMOTION:
+        if (NativeWindow* native = FindById(event.motion.windowID)) {
+            host->MouseMove(native->handle, event.motion.x, event.motion.y, event.motion.xrel, event.motion.yrel);
+        } else {
+            host->MouseMotion(event.motion.xrel, event.motion.yrel);
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const int button = ButtonIndex(event.button.button);
+        NativeWindow* native = FindById(event.button.windowID);
+        if (button != kNoButton && native != nullptr) {
+            host->MouseButton(native->handle, button, event.type == SDL_MOUSEBUTTONDOWN, event.button.x,
+                              event.button.y);
+        }
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        float notches = event.wheel.preciseY;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            notches = -notches;
+        }
+        const int delta = static_cast<int>(std::lround(notches * kWheelNotch));
+        if (delta != 0) {
+            host->MouseWheel(delta);
+        }
+        break;
+    }
+    default:
+        // Quit requests come per window as close requests; text input is off.
+        break;
+    }
+}
+
+void SdlDriver::DeliverWindowEvent(const SDL_WindowEvent& event)
+{
+    NativeWindow* native = FindById(event.windowID);
+    if (native == nullptr) {
+        return;  // a window destroyed while its events were on the way
+    }
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        host->CloseRequest(native->handle);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        host->FocusChange(native->handle, true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        host->FocusChange(native->handle, false);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Redraw(*native);
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlDriver::DeliverKey(const SDL_KeyboardEvent& event)
+{
+    const TranslatedKey key = TranslateKey(event.keysym);
+    if (key.virtualKey == 0) {
+        return;
+    }
+    const bool down = event.type == SDL_KEYDOWN;
+    host->KeyEvent(down, key.virtualKey, key.scanCode, key.extended, event.repeat != 0);
+    // Alt+F4 closes the window, as the platform's system menu does; under a window manager
+    // the manager takes the keys and sends its own close request instead.
+    if (down && event.repeat == 0 && event.keysym.scancode == SDL_SCANCODE_F4 && (event.keysym.mod & KMOD_ALT) != 0 &&
+        (event.keysym.mod & (KMOD_CTRL | KMOD_SHIFT)) == 0) {
+        if (NativeWindow* native = FindById(event.windowID)) {
+            host->CloseRequest(native->handle);
+        }
+    }
+}
+
+void SdlDriver::DebugOutput(const char* text)
+{
+    // Looking for a debugger costs a file read; programs write these lines at most once a
+    // frame, so the answer is kept for a second.
+    const Uint64 now = SDL_GetTicks64();
+    if (!debuggerChecked || now - debuggerCheckedAt >= 1000) {
+        debuggerAttached = DebuggerAttached();
+        debuggerChecked = true;
+        debuggerCheckedAt = now;
+    }
+    if (debuggerAttached) {
+        std::fputs(text, stderr);
+    }
+}
+
+POINT SdlDriver::CursorPosition()
+{
+    if (!videoStarted) {
+        return POINT{0, 0};
+    }
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return POINT{x, y};
+}
+
+}  // namespace sdl
+
+}  // namespace portable

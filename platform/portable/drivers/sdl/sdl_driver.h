@@ -1,0 +1,85 @@
+#pragma once
+// The display driver for real desktops: every top-level window is an SDL2 window with a
+// renderer of its own, presented frames are kept in a streaming texture, and the
+// predefined controls are drawn over them from the layer's ControlView.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/portable/drivers/display_driver.h"
+#include "platform/portable/drivers/sdl/control_font.h"
+#include "platform/portable/drivers/sdl/text_cache.h"
+
+namespace portable::sdl {
+
+class SdlDriver final : public DisplayDriver {
+public:
+    void Attach(DriverHost& host) override;
+
+    bool CreateNativeWindow(HWND window, const char* title, int x, int y, int width, int height) override;
+    void DestroyNativeWindow(HWND window) override;
+    void ShowNativeWindow(HWND window, bool visible) override;
+    void WindowChanged(HWND window) override;
+
+    void Present(HWND window, const std::uint32_t* pixels, int pitchBytes, int width, int height) override;
+
+    bool PollEvent() override;
+    void WaitEvent(const char* waitingIn) override;
+
+    int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style) override;
+    void DebugOutput(const char* text) override;
+    POINT CursorPosition() override;
+
+    // Opens the display the first time it is called and answers the same afterwards. On
+    // failure the reason is on stderr, in one line.
+    bool StartVideo();
+
+private:
+    struct NativeWindow {
+        NativeWindow(HWND layerWindow, SDL_Window* sdlWindow, SDL_Renderer* sdlRenderer);
+        ~NativeWindow();
+        NativeWindow(const NativeWindow&) = delete;
+        NativeWindow& operator=(const NativeWindow&) = delete;
+
+        HWND handle;
+        SDL_Window* window;
+        SDL_Renderer* renderer;
+        Uint32 id;
+        SDL_Texture* frame = nullptr;  // the last presented pixels
+        int frameWidth = 0;
+        int frameHeight = 0;
+        std::unique_ptr<TextCache> texts;
+    };
+
+    NativeWindow* Find(HWND window);
+    NativeWindow& Require(HWND window, const char* hook);
+    NativeWindow* FindById(Uint32 id);
+    void Redraw(NativeWindow& window);
+    void PaintControls(NativeWindow& window);
+    TTF_Font* FontForControls();
+    void Deliver(const SDL_Event& event);
+    void DeliverWindowEvent(const SDL_WindowEvent& event);
+    void DeliverKey(const SDL_KeyboardEvent& event);
+
+    DriverHost* host = nullptr;
+    bool videoTried = false;
+    bool videoStarted = false;
+    std::vector<std::unique_ptr<NativeWindow>> windows;
+    std::optional<SDL_Event> pending;  // taken by WaitEvent, delivered by the next PollEvent
+    ControlFont font;
+    bool fontProblemShown = false;
+    bool presentProblemShown = false;
+    bool debuggerChecked = false;
+    bool debuggerAttached = false;
+    Uint64 debuggerCheckedAt = 0;
+};
+
+// The one driver of the process, the object GetDisplayDriver() returns.
+SdlDriver& Driver();
+
+}  // namespace portable::sdl

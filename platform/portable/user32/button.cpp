@@ -1,0 +1,69 @@
+// The predefined "Button" control, as a push button: a click or the space bar tells the
+// parent. Drivers only draw it.
+
+#include "platform/portable/user32/user32_private.h"
+
+namespace portable::user32 {
+
+LRESULT CALLBACK ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = Lookup(window);
+    if (w == nullptr) return 0;
+    ButtonState& button = w->button;
+    auto inside = [w](LPARAM at) {
+        const int x = static_cast<short>(LOWORD(at)), y = static_cast<short>(HIWORD(at));
+        return x >= 0 && y >= 0 && x < w->width && y < w->height;
+    };
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        SetFocus(window);
+        if ((w = Lookup(window)) == nullptr) return 0;
+        w->button.pressed = true;
+        SetCapture(window);
+        TellDriverChanged(*w);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (TheState().capture == window && button.pressed != inside(lParam)) {
+            button.pressed = inside(lParam);
+            TellDriverChanged(*w);
+        }
+        return 0;
+    case WM_LBUTTONUP: {
+        if (TheState().capture != window) return 0;
+        ReleaseCapture(window);
+        const bool click = inside(lParam);
+        button.pressed = false;
+        TellDriverChanged(*w);
+        if (click) NotifyParent(*w, BN_CLICKED);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE && !button.spaceHeld) {
+            button.spaceHeld = true;
+            button.pressed = true;
+            TellDriverChanged(*w);
+        }
+        return 0;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && button.spaceHeld) {
+            button.spaceHeld = false;
+            button.pressed = false;
+            TellDriverChanged(*w);
+            NotifyParent(*w, BN_CLICKED);
+        }
+        return 0;
+    case WM_SETFOCUS:
+        TellDriverChanged(*w);
+        return 0;
+    case WM_KILLFOCUS:
+        button.pressed = false;
+        button.spaceHeld = false;
+        ReleaseCapture(window);
+        TellDriverChanged(*w);
+        return 0;
+    default:
+        return DefControlProcedure(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace portable::user32

@@ -1,0 +1,301 @@
+// The predefined "ComboBox" control, as a drop-down list. The controls live in the layer,
+// not in a driver, so that every driver shows the same behaviour; drivers only draw them.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/portable/include/controls.h"
+#include "platform/portable/user32/user32_private.h"
+
+namespace portable::user32 {
+
+namespace {
+
+using controls::kComboFieldHeight;
+using controls::kComboItemHeight;
+
+int ItemCount(const Window& w) { return static_cast<int>(w.combo.items.size()); }
+
+int VisibleItems(const Window& w) { return controls::ComboVisibleItems(w.combo.createdHeight, ItemCount(w)); }
+
+void KeepVisible(Window& w, int item)
+{
+    const int shown = VisibleItems(w);
+    if (item < 0 || shown <= 0) return;
+    if (item < w.combo.topItem) w.combo.topItem = item;
+    if (item >= w.combo.topItem + shown) w.combo.topItem = item - shown + 1;
+}
+
+// Every index the box holds stays inside its list when items come or go, also while the
+// list is open: cancelling it restores the selection it opened with, which must still name
+// an item (or none), and the open list must never start past the last item.
+void FitIndices(Window& w)
+{
+    ComboState& combo = w.combo;
+    const int count = ItemCount(w);
+    const int lastTop = std::max(0, count - VisibleItems(w));
+    combo.topItem = std::clamp(combo.topItem, 0, lastTop);
+    combo.highlight = std::min(combo.highlight, count - 1);
+}
+
+// An index into the list after the item at index was removed: -1 if it named that item.
+int AfterRemoval(int held, int index)
+{
+    if (held == index) return -1;
+    return held > index ? held - 1 : held;
+}
+
+// An index into the list after an item was inserted at index (-1 stays -1).
+int AfterInsertion(int held, int index) { return held >= index ? held + 1 : held; }
+
+// The item under (x, y) in the combo box's own client coordinates, or -1.
+int ItemAt(const Window& w, int x, int y)
+{
+    if (!w.combo.dropped) return -1;
+    const RECT list = controls::ComboListRect(controls::ComboFieldRect(0, 0, w.width), VisibleItems(w));
+    if (!controls::Contains(list, x, y)) return -1;
+    const int item = w.combo.topItem + (y - list.top) / kComboItemHeight;
+    return item < ItemCount(w) ? item : -1;
+}
+
+// Each notification may destroy the control (or its parent): the caller looks the window
+// up again after every one.
+bool Notify(HWND handle, int code)
+{
+    Window* w = Lookup(handle);
+    if (w == nullptr) return false;
+    NotifyParent(*w, code);
+    return Lookup(handle) != nullptr;
+}
+
+void Open(HWND handle)
+{
+    Window* w = Lookup(handle);
+    if (w == nullptr || w->combo.dropped) return;
+    if (!Notify(handle, CBN_DROPDOWN)) return;
+    w = Lookup(handle);
+    w->combo.dropped = true;
+    w->combo.selectionWhenOpened = w->combo.selection;
+    w->combo.highlight = w->combo.selection;
+    w->combo.topItem = 0;
+    KeepVisible(*w, w->combo.highlight);
+    SetCapture(handle);
+    TellDriverChanged(*w);
+}
+
+void CloseList(Window& w)
+{
+    w.combo.dropped = false;
+    w.combo.tracking = false;
+    w.combo.pressedItem = -1;
+    w.combo.highlight = -1;
+    ReleaseCapture(w.handle);
+    TellDriverChanged(w);
+}
+
+// Closes the open list taking item (the selection stays if item is -1).
+void CloseAccepting(HWND handle, int item)
+{
+    Window* w = Lookup(handle);
+    if (w == nullptr || !w->combo.dropped) return;
+    // Keys moved the selection already, each with its own notification.
+    const int before = w->combo.selection;
+    if (item >= 0) w->combo.selection = item;
+    const int after = w->combo.selection;
+    CloseList(*w);
+    if (!Notify(handle, CBN_SELENDOK) || !Notify(handle, CBN_CLOSEUP)) return;
+    if (after != before) Notify(handle, CBN_SELCHANGE);
+}
+
+// Closes the open list restoring the selection it had when it opened.
+void CloseCancelling(HWND handle)
+{
+    Window* w = Lookup(handle);
+    if (w == nullptr || !w->combo.dropped) return;
+    const int restored = w->combo.selectionWhenOpened;
+    const bool changed = w->combo.selection != restored;
+    w->combo.selection = restored;
+    CloseList(*w);
+    if (!Notify(handle, CBN_SELENDCANCEL) || !Notify(handle, CBN_CLOSEUP)) return;
+    if (changed) Notify(handle, CBN_SELCHANGE);
+}
+
+void Step(HWND handle, int direction)
+{
+    Window* w = Lookup(handle);
+    if (w == nullptr || ItemCount(*w) == 0) return;
+    const int current = w->combo.dropped ? w->combo.highlight : w->combo.selection;
+    const int next = current < 0 ? 0 : std::clamp(current + direction, 0, ItemCount(*w) - 1);
+    if (w->combo.dropped) {
+        w->combo.highlight = next;
+        KeepVisible(*w, next);
+    }
+    const bool changed = next != w->combo.selection;
+    w->combo.selection = next;
+    TellDriverChanged(*w);
+    if (changed) Notify(handle, CBN_SELCHANGE);
+}
+
+LRESULT InsertItem(Window& w, int index, LPARAM text)
+{
+    const char* s = reinterpret_cast<const char*>(text);
+    auto& items = w.combo.items;
+    if (index < -1 || index > ItemCount(w)) return CB_ERR;
+    if (index == -1) index = ItemCount(w);
+    items.insert(items.begin() + index, s != nullptr ? s : "");
+    ComboState& combo = w.combo;
+    combo.selection = AfterInsertion(combo.selection, index);
+    combo.selectionWhenOpened = AfterInsertion(combo.selectionWhenOpened, index);
+    combo.highlight = AfterInsertion(combo.highlight, index);
+    combo.pressedItem = AfterInsertion(combo.pressedItem, index);
+    FitIndices(w);
+    TellDriverChanged(w);
+    return index;
+}
+
+}  // namespace
+
+void InitialiseComboBox(Window& w, const CREATESTRUCTA& create)
+{
+    // The created height is the room for the open list; the box itself is one row.
+    w.combo.createdHeight = create.cy;
+    w.height = kComboFieldHeight;
+}
+
+LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = Lookup(window);
+    if (w == nullptr) return 0;
+    ComboState& combo = w->combo;
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (message) {
+    case CB_ADDSTRING:
+        return InsertItem(*w, -1, lParam);
+    case CB_INSERTSTRING:
+        return InsertItem(*w, index, lParam);
+    case CB_DELETESTRING: {
+        if (index < 0 || index >= ItemCount(*w)) return CB_ERR;
+        combo.items.erase(combo.items.begin() + index);
+        combo.selection = AfterRemoval(combo.selection, index);
+        combo.selectionWhenOpened = AfterRemoval(combo.selectionWhenOpened, index);
+        combo.pressedItem = AfterRemoval(combo.pressedItem, index);
+        // The open list keeps a highlight on the item that took the deleted one's place.
+        if (combo.highlight > index) --combo.highlight;
+        FitIndices(*w);
+        TellDriverChanged(*w);
+        return ItemCount(*w);
+    }
+    case CB_GETCOUNT:
+        return ItemCount(*w);
+    case CB_GETCURSEL:
+        return combo.selection >= 0 ? combo.selection : CB_ERR;
+    case CB_SETCURSEL:
+        // Out of range and -1 both clear the selection and answer CB_ERR.
+        if (index < 0 || index >= ItemCount(*w)) {
+            combo.selection = -1;
+            TellDriverChanged(*w);
+            return CB_ERR;
+        }
+        combo.selection = index;
+        if (combo.dropped) {
+            combo.highlight = index;
+            KeepVisible(*w, index);
+        }
+        TellDriverChanged(*w);
+        return index;
+    case CB_GETLBTEXTLEN:
+        if (index < 0 || index >= ItemCount(*w)) return CB_ERR;
+        return static_cast<LRESULT>(combo.items[static_cast<std::size_t>(index)].size());
+    case CB_GETLBTEXT: {
+        char* out = reinterpret_cast<char*>(lParam);
+        if (index < 0 || index >= ItemCount(*w) || out == nullptr) return CB_ERR;
+        const std::string& item = combo.items[static_cast<std::size_t>(index)];
+        std::memcpy(out, item.c_str(), item.size() + 1);
+        return static_cast<LRESULT>(item.size());
+    }
+    case CB_RESETCONTENT:
+        combo.items.clear();
+        combo.selection = -1;
+        combo.selectionWhenOpened = -1;
+        combo.highlight = -1;
+        combo.pressedItem = -1;
+        combo.topItem = 0;
+        TellDriverChanged(*w);
+        return CB_OKAY;
+    case CB_SHOWDROPDOWN:
+        if (wParam != 0) {
+            Open(window);
+        } else {
+            CloseAccepting(window, -1);
+        }
+        return TRUE;
+    case CB_GETDROPPEDSTATE:
+        return combo.dropped ? TRUE : FALSE;
+
+    case WM_LBUTTONDOWN: {
+        const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+        if (!combo.dropped) {
+            SetFocus(window);
+            w = Lookup(window);
+            if (w == nullptr || TheState().focus != window) return 0;
+            Open(window);
+            if ((w = Lookup(window)) != nullptr && w->combo.dropped) w->combo.tracking = true;
+            return 0;
+        }
+        const int item = ItemAt(*w, x, y);
+        if (item >= 0) {
+            combo.pressedItem = item;
+            combo.highlight = item;
+            TellDriverChanged(*w);
+        } else {
+            // On the box itself or anywhere else: the open list closes as it was.
+            CloseCancelling(window);
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        const int item = ItemAt(*w, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        if (item >= 0 && item != combo.highlight) {
+            combo.highlight = item;
+            KeepVisible(*w, item);
+            TellDriverChanged(*w);
+        }
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        const int item = ItemAt(*w, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        const bool chosen = item >= 0 && (combo.tracking || combo.pressedItem == item);
+        combo.tracking = false;
+        combo.pressedItem = -1;
+        if (chosen) CloseAccepting(window, item);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        switch (wParam) {
+        case VK_UP: Step(window, -1); break;
+        case VK_DOWN: Step(window, +1); break;
+        case VK_RETURN:
+            if (combo.dropped) CloseAccepting(window, combo.highlight);
+            break;
+        case VK_ESCAPE:
+            if (combo.dropped) CloseCancelling(window);
+            break;
+        default: break;
+        }
+        return 0;
+    case WM_SETFOCUS:
+        TellDriverChanged(*w);
+        Notify(window, CBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        if (combo.dropped) CloseCancelling(window);
+        if ((w = Lookup(window)) == nullptr) return 0;
+        TellDriverChanged(*w);
+        Notify(window, CBN_KILLFOCUS);
+        return 0;
+    default:
+        return DefControlProcedure(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace portable::user32

@@ -1,0 +1,222 @@
+// The one message queue: posted messages first, then the quit message, then input, as
+// Windows orders them; input is taken from the driver one event at a time, only when
+// nothing else waits.
+
+#include <chrono>
+
+#include "platform/portable/diagnostics.h"
+#include "platform/portable/driver_host.h"
+#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/user32_private.h"
+
+namespace portable::user32 {
+
+namespace {
+
+// Windows refuses a post once a thread's queue holds this many posted messages (the
+// default USERPostMessageLimit); without a limit a runaway poster grows the process
+// without bound. The quit message is a flag beside the queue and is never refused.
+constexpr std::size_t kPostedMessageLimit = 10000;
+
+DWORD MessageTime()
+{
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = MessageTime();
+    msg.pt = Driver().CursorPosition();
+    return msg;
+}
+
+bool Matches(const MSG& msg, HWND window, UINT first, UINT last)
+{
+    if (window != nullptr && !IsDescendant(msg.hwnd, window)) return false;
+    if (first == 0 && last == 0) return true;
+    return msg.message >= first && msg.message <= last;
+}
+
+bool TakeFrom(std::deque<MSG>& queue, LPMSG out, HWND window, UINT first, UINT last, bool remove)
+{
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!Matches(*it, window, first, last)) continue;
+        *out = *it;
+        if (remove) queue.erase(it);
+        return true;
+    }
+    return false;
+}
+
+// The next message for the caller, if one waits.
+bool Take(LPMSG out, HWND window, UINT first, UINT last, bool remove)
+{
+    State& s = TheState();
+    if (TakeFrom(s.posted, out, window, first, last, remove)) return true;
+    if (s.quitPosted) {
+        *out = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0);
+        if (remove) s.quitPosted = false;
+        return true;
+    }
+    return TakeFrom(s.input, out, window, first, last, remove);
+}
+
+bool AnythingQueued()
+{
+    const State& s = TheState();
+    return !s.posted.empty() || s.quitPosted || !s.input.empty();
+}
+
+}  // namespace
+
+void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    TheState().input.push_back(MakeMessage(window, message, wParam, lParam));
+}
+
+namespace {
+
+// The character a key gives through TranslateMessage, 0 for none.
+char CharacterForKey(UINT virtualKey, bool shift)
+{
+    if (virtualKey >= 'A' && virtualKey <= 'Z') return static_cast<char>(shift ? virtualKey : virtualKey - 'A' + 'a');
+    if (virtualKey >= '0' && virtualKey <= '9') {
+        static const char shifted[] = ")!@#$%^&*(";
+        return shift ? shifted[virtualKey - '0'] : static_cast<char>(virtualKey);
+    }
+    switch (virtualKey) {
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return '\r';
+    case VK_ESCAPE: return 0x1B;
+    case VK_BACK: return 0x08;
+    case VK_TAB: return '\t';
+    default: return 0;
+    }
+}
+
+// The item text of the list messages that carry one, else the number.
+void DescribeMessage(ProgramCall& entry, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    entry.Window("window", window).Message("message", message).Number("wParam", static_cast<long long>(wParam));
+    const bool text = message == CB_ADDSTRING || message == CB_INSERTSTRING;
+    if (text) {
+        entry.Text("lParam", reinterpret_cast<const char*>(lParam));
+    } else {
+        entry.Number("lParam", lParam);
+    }
+    entry.Record();
+}
+
+void DescribeMessage(ProgramCall& entry, const MSG* message)
+{
+    if (message == nullptr) {
+        entry.Symbol("msg", "null").Record();
+        return;
+    }
+    entry.Window("window", message->hwnd).Message("message", message->message).Record();
+}
+
+}  // namespace
+
+}  // namespace portable::user32
+
+using namespace portable;
+using namespace portable::user32;
+
+BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
+{
+    ProgramCall entry("GetMessageA");
+    entry.Window("window", hWnd).Message("first", wMsgFilterMin).Message("last", wMsgFilterMax).Record();
+    if (lpMsg == nullptr) return -1;
+    if (hWnd != nullptr && Lookup(hWnd) == nullptr) return -1;  // ERROR_INVALID_WINDOW_HANDLE
+    LayerCall call;
+    if (ShouldFail("GetMessageA")) return -1;
+    for (;;) {
+        if (Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) return lpMsg->message == WM_QUIT ? 0 : 1;
+        if (!Driver().PollEvent()) Driver().WaitEvent("GetMessageA");
+    }
+}
+
+BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
+{
+    ProgramCall entry("PeekMessageA");
+    entry.Window("window", hWnd)
+        .Message("first", wMsgFilterMin)
+        .Message("last", wMsgFilterMax)
+        .Hex("remove", wRemoveMsg)
+        .Record();
+    if (lpMsg == nullptr) return FALSE;
+    if (hWnd != nullptr && Lookup(hWnd) == nullptr) return FALSE;
+    LayerCall call;
+    const bool remove = (wRemoveMsg & PM_REMOVE) != 0;
+    for (;;) {
+        if (Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
+        if (!Driver().PollEvent()) return FALSE;
+    }
+}
+
+BOOL WINAPI WaitMessage(VOID)
+{
+    ProgramCall entry("WaitMessage");
+    entry.Record();
+    LayerCall call;
+    if (ShouldFail("WaitMessage")) return FALSE;
+    if (AnythingQueued()) return TRUE;
+    // Any event counts, also one that only sent a message (an activation).
+    while (!Driver().PollEvent()) Driver().WaitEvent("WaitMessage");
+    return TRUE;
+}
+
+BOOL WINAPI TranslateMessage(CONST MSG* lpMsg)
+{
+    ProgramCall entry("TranslateMessage");
+    DescribeMessage(entry, lpMsg);
+    if (lpMsg == nullptr) return FALSE;
+    if (lpMsg->message == WM_KEYUP) return TRUE;
+    if (lpMsg->message != WM_KEYDOWN) return FALSE;
+    if (char c = CharacterForKey(static_cast<UINT>(lpMsg->wParam), TheState().ShiftDown()); c != 0)
+        PostMessageA(lpMsg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), lpMsg->lParam);
+    return TRUE;
+}
+
+LRESULT WINAPI DispatchMessageA(CONST MSG* lpMsg)
+{
+    ProgramCall entry("DispatchMessageA");
+    DescribeMessage(entry, lpMsg);
+    if (lpMsg == nullptr || lpMsg->hwnd == nullptr) return 0;
+    return CallProcedure(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    ProgramCall entry("PostMessageA");
+    DescribeMessage(entry, hWnd, Msg, wParam, lParam);
+    if (hWnd != nullptr && Lookup(hWnd) == nullptr) return FALSE;
+    std::deque<MSG>& posted = TheState().posted;
+    if (posted.size() >= kPostedMessageLimit) return FALSE;  // ERROR_NOT_ENOUGH_QUOTA
+    posted.push_back(MakeMessage(hWnd, Msg, wParam, lParam));
+    return TRUE;
+}
+
+VOID WINAPI PostQuitMessage(int nExitCode)
+{
+    ProgramCall entry("PostQuitMessage");
+    entry.Number("exitCode", nExitCode).Record();
+    State& s = TheState();
+    s.quitPosted = true;
+    s.quitCode = nExitCode;
+}
+
+LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    ProgramCall entry("SendMessageA");
+    DescribeMessage(entry, hWnd, Msg, wParam, lParam);
+    return CallProcedure(hWnd, Msg, wParam, lParam);
+}

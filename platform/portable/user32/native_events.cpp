@@ -1,0 +1,244 @@
+// Native events from the driver, turned into messages; and what the driver may read.
+
+#include "platform/portable/diagnostics.h"
+#include "platform/portable/driver_host.h"
+#include "platform/portable/include/controls.h"
+#include "platform/portable/include/keys.h"
+#include "platform/portable/user32/user32.h"
+#include "platform/portable/user32/user32_private.h"
+
+namespace portable::user32 {
+
+namespace {
+
+WPARAM MouseKeyState()
+{
+    const State& s = TheState();
+    WPARAM state = 0;
+    if (s.mouseButtons[0] & 0x80) state |= MK_LBUTTON;
+    if (s.mouseButtons[1] & 0x80) state |= MK_RBUTTON;
+    if (s.mouseButtons[2] & 0x80) state |= MK_MBUTTON;
+    if (s.ShiftDown()) state |= MK_SHIFT;
+    if (s.ControlDown()) state |= MK_CONTROL;
+    return state;
+}
+
+bool ShownInside(const Window& w)
+{
+    for (const Window* v = &w; v != nullptr && !v->IsTopLevel(); v = Lookup(v->parent))
+        if (!(v->style & WS_VISIBLE)) return false;
+    return true;
+}
+
+// The deepest visible child under (x, y), in top-level client coordinates; the most
+// recently created sibling is on top.
+Window* ChildAt(Window& parent, int x, int y)
+{
+    for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it) {
+        Window* child = Lookup(*it);
+        if (child == nullptr || !(child->style & WS_VISIBLE)) continue;
+        const POINT origin = OriginInTopLevel(*child);
+        const RECT area{origin.x, origin.y, origin.x + child->width, origin.y + child->height};
+        if (controls::Contains(area, x, y)) {
+            Window* deeper = ChildAt(*child, x, y);
+            return deeper != nullptr ? deeper : child;
+        }
+    }
+    return nullptr;
+}
+
+// Where a mouse message at (x, y) over the top-level window goes, and its coordinates there.
+Window* MouseTarget(Window& top, int x, int y, LPARAM& at)
+{
+    State& s = TheState();
+    Window* target = Lookup(s.capture);
+    if (target == nullptr) {
+        target = ChildAt(top, x, y);
+        if (target == nullptr) target = &top;
+    }
+    const POINT origin = OriginInTopLevel(*target);
+    Window* targetTop = TopLevelOf(target);
+    int localX = x - origin.x, localY = y - origin.y;
+    if (targetTop != &top) {
+        // Captured by a window of another top-level: translate through the screen.
+        localX += top.x - targetTop->x;
+        localY += top.y - targetTop->y;
+    }
+    at = MAKELPARAM(static_cast<WORD>(static_cast<short>(localX)), static_cast<WORD>(static_cast<short>(localY)));
+    return target;
+}
+
+Window* VisibleTopLevel(HWND window)
+{
+    Window* w = Lookup(window);
+    return w != nullptr && w->IsTopLevel() && w->visible && !w->destroying ? w : nullptr;
+}
+
+// Pre-order over the builtin controls inside window; stops when visit returns true.
+template <typename Visitor>
+bool VisitControls(Window& window, Visitor&& visit)
+{
+    for (HWND h : window.children) {
+        Window* child = Lookup(h);
+        if (child == nullptr) continue;
+        if (child->windowClass->builtin != BuiltinClass::None && visit(*child)) return true;
+        if (VisitControls(*child, visit)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void KeyEvent(bool down, UINT virtualKey, UINT scanCode, bool extended, bool repeat)
+{
+    State& s = TheState();
+    const UINT index = DirectInputKey(KeyScan{scanCode, extended});
+    const bool wasDown = (s.keys[index] & 0x80) != 0;
+    s.keys[index] = down ? 0x80 : 0;
+    if (!s.appActive) return;
+    HWND target = s.focus != nullptr ? s.focus : s.activeWindow;
+    if (target == nullptr) return;
+    DWORD flags = 1 | ((scanCode & 0xFF) << 16) | (extended ? 1u << 24 : 0u);
+    if (down) {
+        if (repeat || wasDown) flags |= 1u << 30;
+    } else {
+        flags |= (1u << 30) | (1u << 31);
+    }
+    PostInput(target, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, static_cast<LPARAM>(flags));
+}
+
+void MouseMove(HWND window, int x, int y)
+{
+    Window* top = VisibleTopLevel(window);
+    if (top == nullptr) return;
+    LPARAM at = 0;
+    Window* target = MouseTarget(*top, x, y, at);
+    PostInput(target->handle, WM_MOUSEMOVE, MouseKeyState(), at);
+}
+
+void MouseButton(HWND window, int button, bool down, int x, int y)
+{
+    State& s = TheState();
+    if (button < 0 || button > 3) return;
+    s.mouseButtons[button] = down ? 0x80 : 0;
+    Window* top = VisibleTopLevel(window);
+    if (top == nullptr) return;
+    if (down && (!s.appActive || s.activeWindow != window)) {
+        LayerCall call;
+        ActivateWindow(window, true);
+        if ((top = VisibleTopLevel(window)) == nullptr) return;
+    }
+    static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, 0};
+    static const UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, 0};
+    const UINT message = down ? kDown[button] : kUp[button];
+    if (message == 0) return;
+    LPARAM at = 0;
+    Window* target = MouseTarget(*top, x, y, at);
+    PostInput(target->handle, message, MouseKeyState(), at);
+}
+
+void MouseWheel(int delta)
+{
+    State& s = TheState();
+    if (!s.appActive) return;
+    HWND target = s.focus != nullptr ? s.focus : s.activeWindow;
+    if (target == nullptr) return;
+    const POINT at = Driver().CursorPosition();
+    PostInput(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(MouseKeyState()), static_cast<WORD>(delta)),
+              MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+}
+
+void CloseRequest(HWND window)
+{
+    if (VisibleTopLevel(window) == nullptr) return;
+    PostInput(window, WM_CLOSE, 0, 0);
+}
+
+void FocusChange(HWND window, bool gained)
+{
+    LayerCall call;
+    State& s = TheState();
+    if (!gained) {
+        DeactivateApp();
+        return;
+    }
+    HWND target = VisibleTopLevel(window) != nullptr ? window : s.lastActiveWindow;
+    if (VisibleTopLevel(target) == nullptr) target = nullptr;
+    if (target == nullptr) {
+        for (HWND h : s.topLevels)
+            if (VisibleTopLevel(h) != nullptr) {
+                target = h;
+                break;
+            }
+    }
+    if (target != nullptr) ActivateWindow(target, false);
+}
+
+std::string_view WindowTitle(HWND window)
+{
+    const Window* w = Lookup(window);
+    return w != nullptr ? std::string_view{w->title} : std::string_view{};
+}
+
+std::string_view WindowClassName(HWND window)
+{
+    const Window* w = Lookup(window);
+    return w != nullptr ? std::string_view{w->windowClass->name} : std::string_view{};
+}
+
+HWND FindTopLevelWindow(std::string_view title)
+{
+    const State& s = TheState();
+    for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it) {
+        const Window& w = *it->second;
+        if (w.IsTopLevel() && w.visible && !w.destroying && w.title == title) return w.handle;
+    }
+    return nullptr;
+}
+
+int ControlCount(HWND topLevel)
+{
+    int count = 0;
+    if (Window* top = Lookup(topLevel)) VisitControls(*top, [&count](Window&) { ++count; return false; });
+    return count;
+}
+
+bool GetControl(HWND topLevel, int index, ControlView& view)
+{
+    Window* top = Lookup(topLevel);
+    if (top == nullptr || index < 0) return false;
+    Window* found = nullptr;
+    int seen = 0;
+    VisitControls(*top, [&](Window& w) {
+        if (seen++ != index) return false;
+        found = &w;
+        return true;
+    });
+    if (found == nullptr) return false;
+    const Window& w = *found;
+    const POINT origin = OriginInTopLevel(w);
+    view = ControlView{};
+    view.window = w.handle;
+    view.kind = w.windowClass->builtin == BuiltinClass::ComboBox ? ControlKind::ComboBox : ControlKind::Button;
+    view.rect = RECT{origin.x, origin.y, origin.x + w.width, origin.y + w.height};
+    view.visible = ShownInside(w);
+    view.focused = TheState().focus == w.handle;
+    if (view.kind == ControlKind::Button) {
+        view.text = w.title;
+        view.pressed = w.button.pressed;
+    } else {
+        const ComboState& combo = w.combo;
+        view.items = combo.items;
+        view.selection = combo.selection;
+        if (combo.selection >= static_cast<int>(combo.items.size()))
+            Fatal("a combo box's selection lies past the end of its list");
+        if (combo.selection >= 0) view.text = combo.items[static_cast<std::size_t>(combo.selection)];
+        view.dropped = combo.dropped;
+        view.highlight = combo.highlight;
+        view.topItem = combo.topItem;
+        view.visibleItems = controls::ComboVisibleItems(combo.createdHeight, static_cast<int>(combo.items.size()));
+    }
+    return true;
+}
+
+}  // namespace portable::user32

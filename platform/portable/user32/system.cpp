@@ -1,0 +1,163 @@
+// Instance, stock resources, reporting and the cursor.
+
+#include <cstdint>
+#include <iterator>
+
+#include "platform/portable/diagnostics.h"
+#include "platform/portable/driver_host.h"
+#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/user32.h"
+#include "platform/portable/user32/user32_private.h"
+
+using namespace portable;
+using namespace portable::user32;
+
+namespace {
+
+// Resources that exist for the whole process and are never freed; the values only need
+// to be distinct and not null.
+template <typename Handle>
+Handle Resource(std::uintptr_t value)
+{
+    return reinterpret_cast<Handle>(value);
+}
+
+constexpr std::uintptr_t kModuleBase = 0x00400000;
+constexpr int kFirstSystemResource = 32512;
+constexpr int kLastSystemResource = 32651;
+
+constexpr std::uintptr_t kIconBase = 0x20000;
+constexpr std::uintptr_t kCursorBase = 0x40000;
+constexpr std::uintptr_t kStockBase = 0x60000;
+
+}  // namespace
+
+namespace portable::user32 {
+
+const char* ResourceName(const void* handle)
+{
+    struct Known {
+        std::uintptr_t base;
+        int id;
+        const char* name;
+    };
+    static const Known known[] = {
+        {kIconBase, 32512, "IDI_APPLICATION"}, {kIconBase, 32513, "IDI_HAND"},
+        {kIconBase, 32514, "IDI_QUESTION"},    {kIconBase, 32515, "IDI_EXCLAMATION"},
+        {kIconBase, 32516, "IDI_ASTERISK"},    {kIconBase, 32517, "IDI_WINLOGO"},
+        {kCursorBase, 32512, "IDC_ARROW"},     {kCursorBase, 32513, "IDC_IBEAM"},
+        {kCursorBase, 32514, "IDC_WAIT"},      {kCursorBase, 32515, "IDC_CROSS"},
+        {kCursorBase, 32516, "IDC_UPARROW"},   {kCursorBase, 32649, "IDC_HAND"},
+    };
+    static const char* const stock[] = {
+        "WHITE_BRUSH",    "LTGRAY_BRUSH",    "GRAY_BRUSH",    "DKGRAY_BRUSH",        "BLACK_BRUSH",
+        "NULL_BRUSH",     "WHITE_PEN",       "BLACK_PEN",     "NULL_PEN",            nullptr,
+        "OEM_FIXED_FONT", "ANSI_FIXED_FONT", "ANSI_VAR_FONT", "SYSTEM_FONT",         "DEVICE_DEFAULT_FONT",
+        "DEFAULT_PALETTE", "SYSTEM_FIXED_FONT", "DEFAULT_GUI_FONT", "DC_BRUSH",      "DC_PEN",
+    };
+    const auto value = reinterpret_cast<std::uintptr_t>(handle);
+    if (value == kModuleBase) return "module";
+    for (const Known& k : known)
+        if (value == k.base + static_cast<std::uintptr_t>(k.id) * 4) return k.name;
+    if (value >= kStockBase && value < kStockBase + std::size(stock) * 4 && (value - kStockBase) % 4 == 0)
+        return stock[(value - kStockBase) / 4];
+    return nullptr;
+}
+
+}  // namespace portable::user32
+
+HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
+{
+    ProgramCall entry("GetModuleHandleA");
+    entry.Text("name", lpModuleName).Record();
+    if (ShouldFail("GetModuleHandleA")) return nullptr;
+    // Only the program itself is a module here.
+    return lpModuleName == nullptr ? Resource<HMODULE>(kModuleBase) : nullptr;
+}
+
+static ULONG_PTR SystemResourceId(HINSTANCE instance, LPCSTR name)
+{
+    if (instance != nullptr || !IS_INTRESOURCE(name)) return 0;  // the program has no resources
+    const auto id = reinterpret_cast<ULONG_PTR>(name);
+    return id >= kFirstSystemResource && id <= kLastSystemResource ? id : 0;
+}
+
+// A system resource by its name (IDI_APPLICATION for an icon), as the program wrote it.
+static void DescribeResource(ProgramCall& entry, std::uintptr_t base, HINSTANCE instance, LPCSTR name)
+{
+    entry.Handle("instance", instance);
+    const ULONG_PTR id = SystemResourceId(instance, name);
+    if (id != 0 && ResourceName(Resource<const void*>(base + id * 4)) != nullptr) {
+        entry.Symbol("name", ResourceName(Resource<const void*>(base + id * 4)));
+    } else {
+        entry.NameOrAtom("name", name);
+    }
+    entry.Record();
+}
+
+// LoadIconA and LoadCursorA: only the system's own icons and cursors exist.
+template <typename Handle>
+static Handle LoadSystemResource(const char* call, std::uintptr_t base, HINSTANCE instance, LPCSTR name)
+{
+    ProgramCall entry(call);
+    DescribeResource(entry, base, instance, name);
+    if (ShouldFail(call)) return nullptr;
+    const ULONG_PTR id = SystemResourceId(instance, name);
+    return id != 0 ? Resource<Handle>(base + id * 4) : nullptr;
+}
+
+HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
+{
+    return LoadSystemResource<HICON>("LoadIconA", kIconBase, hInstance, lpIconName);
+}
+
+HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
+{
+    return LoadSystemResource<HCURSOR>("LoadCursorA", kCursorBase, hInstance, lpCursorName);
+}
+
+HGDIOBJ WINAPI GetStockObject(int i)
+{
+    ProgramCall entry("GetStockObject");
+    const char* stockName =
+        i >= 0 ? ResourceName(Resource<const void*>(kStockBase + static_cast<std::uintptr_t>(i) * 4)) : nullptr;
+    if (stockName != nullptr) {
+        entry.Symbol("object", stockName);
+    } else {
+        entry.Number("object", i);
+    }
+    entry.Record();
+    if (ShouldFail("GetStockObject")) return nullptr;
+    // WHITE_BRUSH .. DC_PEN; 9 has never been a stock object.
+    if (i < 0 || i > 19 || i == 9) return nullptr;
+    return Resource<HGDIOBJ>(kStockBase + static_cast<std::uintptr_t>(i) * 4);
+}
+
+VOID WINAPI OutputDebugStringA(LPCSTR lpOutputString)
+{
+    ProgramCall entry("OutputDebugStringA");
+    entry.Text("text", lpOutputString).Record();
+    if (lpOutputString == nullptr) return;
+    Driver().DebugOutput(lpOutputString);
+}
+
+int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
+{
+    ProgramCall entry("MessageBoxA");
+    entry.Window("owner", hWnd).Text("text", lpText).Text("caption", lpCaption).Hex("style", uType).Record();
+    if (hWnd != nullptr && Lookup(hWnd) == nullptr) return 0;  // ERROR_INVALID_WINDOW_HANDLE
+    LayerCall call;
+    if (ShouldFail("MessageBoxA")) return 0;
+    return Driver().ShowMessageBox(hWnd, lpText != nullptr ? lpText : "", lpCaption != nullptr ? lpCaption : "Error",
+                                   uType);
+}
+
+BOOL WINAPI GetCursorPos(LPPOINT lpPoint)
+{
+    ProgramCall entry("GetCursorPos");
+    entry.Record();
+    if (lpPoint == nullptr) return FALSE;
+    if (ShouldFail("GetCursorPos")) return FALSE;
+    *lpPoint = Driver().CursorPosition();
+    return TRUE;
+}

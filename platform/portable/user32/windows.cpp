@@ -1,0 +1,607 @@
+// Window classes, windows, activation and focus.
+
+#include <algorithm>
+#include <strings.h>
+
+#include "platform/portable/diagnostics.h"
+#include "platform/portable/driver_host.h"
+#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/user32.h"
+#include "platform/portable/user32/user32_private.h"
+
+namespace portable::user32 {
+
+State& TheState()
+{
+    static State& state = *new State;
+    return state;
+}
+
+LayerCall::LayerCall() { ++TheState().callDepth; }
+
+LayerCall::~LayerCall()
+{
+    State& s = TheState();
+    if (--s.callDepth == 0) s.destroyed.clear();
+}
+
+Window* Lookup(HWND window)
+{
+    if (window == nullptr) return nullptr;
+    State& s = TheState();
+    auto found = s.windows.find(reinterpret_cast<std::uintptr_t>(window));
+    return found == s.windows.end() ? nullptr : found->second.get();
+}
+
+Window* TopLevelOf(Window* window)
+{
+    while (window != nullptr && window->parent != nullptr) window = Lookup(window->parent);
+    return window;
+}
+
+bool IsDescendant(HWND window, HWND ancestor)
+{
+    for (Window* w = Lookup(window); w != nullptr; w = Lookup(w->parent))
+        if (w->handle == ancestor) return true;
+    return false;
+}
+
+POINT OriginInTopLevel(const Window& window)
+{
+    POINT origin{0, 0};
+    for (const Window* w = &window; w != nullptr && w->parent != nullptr; w = Lookup(w->parent)) {
+        origin.x += w->x;
+        origin.y += w->y;
+    }
+    return origin;
+}
+
+LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = Lookup(window);
+    if (w == nullptr) return 0;
+    LayerCall call;
+    WNDPROC procedure = w->windowClass->proc;
+    Driver().MessageDelivered(window, message, wParam, lParam);
+    ProgramCode program(w->windowClass->builtin == BuiltinClass::None);
+    return procedure(window, message, wParam, lParam);
+}
+
+void NotifyParent(Window& control, int code)
+{
+    const WPARAM wParam = MAKEWPARAM(static_cast<WORD>(control.id), static_cast<WORD>(code));
+    CallProcedure(control.parent, WM_COMMAND, wParam, reinterpret_cast<LPARAM>(control.handle));
+}
+
+void SetCapture(HWND window) { TheState().capture = window; }
+
+void ReleaseCapture(HWND window)
+{
+    State& s = TheState();
+    if (s.capture == window) s.capture = nullptr;
+}
+
+LRESULT DefControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // DestroyWindow released a capture inside the tree before the tree's WM_DESTROY
+    // messages; a control may have taken it again while they ran.
+    if (message == WM_DESTROY) {
+        ReleaseCapture(window);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void TellDriverChanged(Window& window)
+{
+    if (Window* top = TopLevelOf(&window); top != nullptr && top->nativeCreated) Driver().WindowChanged(top->handle);
+}
+
+std::optional<WindowFacts> FindWindowFacts(HWND window)
+{
+    const Window* w = Lookup(window);
+    if (w == nullptr) return std::nullopt;
+    WindowFacts facts;
+    facts.topLevel = w->IsTopLevel();
+    facts.nativeWindow = w->nativeCreated;
+    facts.x = w->x;
+    facts.y = w->y;
+    facts.width = w->width;
+    facts.height = w->height;
+    facts.title = w->title;
+    facts.className = w->windowClass->name;
+    return facts;
+}
+
+void OnForegroundChange(void (*listener)()) { TheState().foregroundListeners.push_back(listener); }
+
+namespace {
+
+void NotifyForegroundChange()
+{
+    // By index: a listener may register another one.
+    const auto& listeners = TheState().foregroundListeners;
+    for (std::size_t i = 0; i < listeners.size(); ++i) listeners[i]();
+}
+
+const WindowClass* FindClass(LPCSTR name)
+{
+    State& s = TheState();
+    const bool byAtom = IS_INTRESOURCE(name);
+    const ATOM atom = byAtom ? static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name)) : 0;
+    for (const auto& c : s.classes) {
+        if (byAtom ? c->atom == atom : strcasecmp(c->name.c_str(), name) == 0) return c.get();
+    }
+    return nullptr;
+}
+
+void RegisterBuiltinClasses()
+{
+    State& s = TheState();
+    if (!s.classes.empty()) return;
+    auto add = [&s](const char* name, WNDPROC proc, BuiltinClass builtin) {
+        auto c = std::make_unique<WindowClass>();
+        c->name = name;
+        c->atom = s.nextAtom++;
+        c->proc = proc;
+        c->builtin = builtin;
+        s.classes.push_back(std::move(c));
+    };
+    add("ComboBox", ComboBoxProcedure, BuiltinClass::ComboBox);
+    add("Button", ButtonProcedure, BuiltinClass::Button);
+}
+
+HWND NewHandle()
+{
+    State& s = TheState();
+    HWND handle = reinterpret_cast<HWND>(s.nextHandle);
+    s.nextHandle += 4;
+    return handle;
+}
+
+// The most recently activated visible top-level window other than except, or null.
+HWND NextActivationCandidate(HWND except)
+{
+    for (HWND h : TheState().topLevels) {
+        Window* w = Lookup(h);
+        if (h != except && w != nullptr && w->visible && !w->destroying) return h;
+    }
+    return nullptr;
+}
+
+void MoveToFront(HWND window)
+{
+    auto& order = TheState().topLevels;
+    order.erase(std::remove(order.begin(), order.end(), window), order.end());
+    order.insert(order.begin(), window);
+}
+
+void SendActivateApp(bool active)
+{
+    // A copy: the procedures may create or destroy windows.
+    const std::vector<HWND> order = TheState().topLevels;
+    for (HWND h : order) CallProcedure(h, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+}
+
+// The window loses the activation without the application losing the focus.
+void LeaveActiveWindow(HWND leaving)
+{
+    State& s = TheState();
+    HWND next = NextActivationCandidate(leaving);
+    if (next != nullptr) {
+        ActivateWindow(next, false);
+    } else if (s.appActive && s.activeWindow == leaving) {
+        DeactivateApp();
+    }
+}
+
+void SendDestroyTree(HWND window)
+{
+    if (Lookup(window) == nullptr) return;
+    CallProcedure(window, WM_DESTROY, 0, 0);
+    Window* w = Lookup(window);
+    if (w == nullptr) return;
+    const std::vector<HWND> children = w->children;
+    for (HWND child : children) SendDestroyTree(child);
+}
+
+// Takes the window and everything inside it out of existence, without messages.
+void RemoveTree(HWND window)
+{
+    State& s = TheState();
+    Window* w = Lookup(window);
+    if (w == nullptr) return;
+    const std::vector<HWND> children = w->children;
+    for (HWND child : children) RemoveTree(child);
+    if (Window* parent = Lookup(w->parent)) {
+        auto& siblings = parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+    }
+    if (w->nativeCreated) Driver().DestroyNativeWindow(window);
+    w->nativeCreated = false;
+    w->alive = false;
+    auto& order = s.topLevels;
+    order.erase(std::remove(order.begin(), order.end(), window), order.end());
+    if (s.focus == window) s.focus = nullptr;
+    if (s.capture == window) s.capture = nullptr;
+    if (s.activeWindow == window) s.activeWindow = nullptr;
+    if (s.lastActiveWindow == window) s.lastActiveWindow = nullptr;
+    // Windows drops what was queued for a window that is gone.
+    auto forWindow = [window](const MSG& msg) { return msg.hwnd == window; };
+    s.posted.erase(std::remove_if(s.posted.begin(), s.posted.end(), forWindow), s.posted.end());
+    s.input.erase(std::remove_if(s.input.begin(), s.input.end(), forWindow), s.input.end());
+    auto found = s.windows.find(reinterpret_cast<std::uintptr_t>(window));
+    s.destroyed.push_back(std::move(found->second));
+    s.windows.erase(found);
+}
+
+void ShowTopLevel(Window& w, bool activate)
+{
+    const HWND handle = w.handle;
+    if (!w.visible) {
+        w.visible = true;
+        w.needsPaint = true;
+        Driver().ShowNativeWindow(handle, true);
+    }
+    if (activate) ActivateWindow(handle, false);
+}
+
+void HideTopLevel(Window& w)
+{
+    if (!w.visible) return;
+    const HWND handle = w.handle;
+    w.visible = false;
+    Driver().ShowNativeWindow(handle, false);
+    if (TheState().activeWindow == handle) LeaveActiveWindow(handle);
+}
+
+}  // namespace
+
+void ActivateWindow(HWND window, bool byClick)
+{
+    State& s = TheState();
+    Window* w = Lookup(window);
+    if (w == nullptr || !w->IsTopLevel() || w->destroying) return;
+    if (s.appActive && s.activeWindow == window) return;
+    const bool appWasActive = s.appActive;
+    const HWND previous = s.activeWindow;
+    if (previous != nullptr && previous != window) {
+        if (Window* p = Lookup(previous)) p->lastFocus = s.focus;
+        CallProcedure(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
+    }
+    if (Lookup(window) == nullptr) return;
+    s.activeWindow = window;
+    s.lastActiveWindow = window;
+    s.appActive = true;
+    MoveToFront(window);
+    const bool first = !w->everActivated;
+    w->everActivated = true;
+    if (!appWasActive) {
+        SendActivateApp(true);
+    } else if (first) {
+        CallProcedure(window, WM_ACTIVATEAPP, TRUE, 0);
+    }
+    if (Lookup(window) == nullptr) return;
+    CallProcedure(window, WM_ACTIVATE, byClick ? WA_CLICKACTIVE : WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
+    w = Lookup(window);
+    if (w == nullptr || s.activeWindow != window) return;
+    HWND target = w->lastFocus;
+    if (target == nullptr || !IsDescendant(target, window)) target = window;
+    if (!IsDescendant(s.focus, window)) SetFocusTo(target);
+    NotifyForegroundChange();
+}
+
+void DeactivateApp()
+{
+    State& s = TheState();
+    if (!s.appActive) return;
+    const HWND active = s.activeWindow;
+    if (Window* w = Lookup(active)) w->lastFocus = s.focus;
+    if (active != nullptr) CallProcedure(active, WM_ACTIVATE, WA_INACTIVE, 0);
+    s.appActive = false;
+    s.activeWindow = nullptr;
+    SendActivateApp(false);
+    if (s.focus != nullptr) {
+        const HWND lost = s.focus;
+        s.focus = nullptr;
+        CallProcedure(lost, WM_KILLFOCUS, 0, 0);
+    }
+    NotifyForegroundChange();
+}
+
+HWND SetFocusTo(HWND window)
+{
+    State& s = TheState();
+    const HWND previous = s.focus;
+    if (window == previous) return previous;
+    s.focus = window;
+    if (Window* top = TopLevelOf(Lookup(window))) top->lastFocus = window;
+    if (previous != nullptr) CallProcedure(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    if (window != nullptr && s.focus == window)
+        CallProcedure(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    return previous;
+}
+
+}  // namespace portable::user32
+
+using namespace portable;
+using namespace portable::user32;
+
+ATOM WINAPI RegisterClassExA(CONST WNDCLASSEXA* lpwcx)
+{
+    ProgramCall entry("RegisterClassExA");
+    if (lpwcx == nullptr) {
+        entry.Symbol("class", "null");
+    } else {
+        // By name: the structure's size differs between 32-bit and 64-bit builds.
+        if (lpwcx->cbSize == sizeof(WNDCLASSEXA)) {
+            entry.Symbol("cbSize", "sizeof(WNDCLASSEXA)");
+        } else {
+            entry.Number("cbSize", lpwcx->cbSize);
+        }
+        entry.Hex("style", lpwcx->style)
+            .Hex("lpfnWndProc", reinterpret_cast<std::uintptr_t>(lpwcx->lpfnWndProc))
+            .Number("cbClsExtra", lpwcx->cbClsExtra)
+            .Number("cbWndExtra", lpwcx->cbWndExtra)
+            .Handle("hInstance", lpwcx->hInstance)
+            .Handle("hIcon", lpwcx->hIcon)
+            .Handle("hCursor", lpwcx->hCursor)
+            .Handle("hbrBackground", lpwcx->hbrBackground)
+            .NameOrAtom("lpszMenuName", lpwcx->lpszMenuName)
+            .NameOrAtom("lpszClassName", lpwcx->lpszClassName)
+            .Handle("hIconSm", lpwcx->hIconSm);
+    }
+    entry.Record();
+    RegisterBuiltinClasses();
+    if (lpwcx == nullptr || lpwcx->cbSize != sizeof(WNDCLASSEXA) || lpwcx->lpszClassName == nullptr ||
+        IS_INTRESOURCE(lpwcx->lpszClassName) || lpwcx->lpfnWndProc == nullptr)
+        return 0;
+    if (ShouldFail("RegisterClassExA", lpwcx->lpszClassName)) return 0;
+    State& s = TheState();
+    if (const WindowClass* existing = FindClass(lpwcx->lpszClassName);
+        existing != nullptr && existing->builtin == BuiltinClass::None)
+        return 0;  // ERROR_CLASS_ALREADY_EXISTS
+    auto c = std::make_unique<WindowClass>();
+    c->name = lpwcx->lpszClassName;
+    c->atom = s.nextAtom++;
+    c->style = lpwcx->style;
+    c->proc = lpwcx->lpfnWndProc;
+    c->instance = lpwcx->hInstance;
+    const ATOM atom = c->atom;
+    // Ahead of the builtin classes: an application class of the same name wins, as on Windows.
+    s.classes.insert(s.classes.begin(), std::move(c));
+    return atom;
+}
+
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
+                            int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                            LPVOID lpParam)
+{
+    ProgramCall entry("CreateWindowExA");
+    entry.Hex("exStyle", dwExStyle)
+        .NameOrAtom("class", lpClassName)
+        .Text("title", lpWindowName)
+        .Hex("style", dwStyle)
+        .Number("x", X)
+        .Number("y", Y)
+        .Number("width", nWidth)
+        .Number("height", nHeight)
+        .Window("parent", hWndParent)
+        .Number("menu", reinterpret_cast<INT_PTR>(hMenu))
+        .Handle("instance", hInstance)
+        .Handle("param", lpParam)
+        .Record();
+    RegisterBuiltinClasses();
+    if (lpClassName == nullptr) return nullptr;
+    LayerCall call;
+    if (ShouldFail("CreateWindowExA", IS_INTRESOURCE(lpClassName) ? std::string_view{} : lpClassName)) return nullptr;
+    const WindowClass* windowClass = FindClass(lpClassName);
+    if (windowClass == nullptr) return nullptr;  // ERROR_CANNOT_FIND_WND_CLASS
+    const bool child = (dwStyle & WS_CHILD) != 0;
+    Window* parent = Lookup(hWndParent);
+    if (hWndParent != nullptr && (parent == nullptr || parent->destroying)) return nullptr;
+    if (child && parent == nullptr) return nullptr;  // ERROR_TLW_WITH_WSCHILD
+
+    State& s = TheState();
+    auto owned = std::make_unique<Window>();
+    Window& w = *owned;
+    w.handle = NewHandle();
+    w.windowClass = windowClass;
+    w.title = lpWindowName != nullptr ? lpWindowName : "";
+    w.style = dwStyle;
+    w.exStyle = dwExStyle;
+    w.x = X == CW_USEDEFAULT ? 0 : X;
+    w.y = Y == CW_USEDEFAULT ? 0 : Y;
+    w.width = nWidth == CW_USEDEFAULT ? 640 : std::max(nWidth, 0);
+    w.height = nWidth == CW_USEDEFAULT ? 480 : std::max(nHeight, 0);
+    // Owned top-level windows are plain top-level windows here.
+    w.parent = child ? hWndParent : nullptr;
+    w.id = child ? reinterpret_cast<INT_PTR>(hMenu) : 0;
+    const HWND handle = w.handle;
+
+    if (!child) {
+        if (!Driver().CreateNativeWindow(handle, w.title.c_str(), w.x, w.y, w.width, w.height)) return nullptr;
+        w.nativeCreated = true;
+    }
+    s.windows.emplace(reinterpret_cast<std::uintptr_t>(handle), std::move(owned));
+    if (child) {
+        parent->children.push_back(handle);
+    } else {
+        s.topLevels.push_back(handle);
+    }
+
+    CREATESTRUCTA create{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
+                         lpWindowName, lpClassName, dwExStyle};
+    if (windowClass->builtin == BuiltinClass::ComboBox) InitialiseComboBox(w, create);
+    LRESULT created = 0;
+    try {
+        created = CallProcedure(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create));
+    } catch (...) {
+        // The creation never happened: no procedure runs again while the exception is
+        // in flight, and nothing of the window is left behind.
+        RemoveTree(handle);
+        throw;
+    }
+    Window* made = Lookup(handle);
+    if (made == nullptr) return nullptr;  // destroyed while being created
+    if (created == -1) {
+        DestroyWindow(handle);
+        return nullptr;
+    }
+    if (dwStyle & WS_VISIBLE) {
+        if (made->IsTopLevel()) {
+            ShowTopLevel(*made, true);
+        } else {
+            TellDriverChanged(*made);
+        }
+    } else if (!made->IsTopLevel()) {
+        TellDriverChanged(*made);
+    }
+    return Lookup(handle) != nullptr ? handle : nullptr;
+}
+
+BOOL WINAPI DestroyWindow(HWND hWnd)
+{
+    ProgramCall entry("DestroyWindow");
+    entry.Window("window", hWnd).Record();
+    Window* w = Lookup(hWnd);
+    if (w == nullptr) return FALSE;  // ERROR_INVALID_WINDOW_HANDLE
+    if (w->destroying) return TRUE;
+    LayerCall call;
+    if (ShouldFail("DestroyWindow")) return FALSE;
+    State& s = TheState();
+    w->destroying = true;
+    if (w->IsTopLevel()) {
+        if (w->visible) {
+            w->visible = false;
+            Driver().ShowNativeWindow(hWnd, false);
+        }
+        if (s.activeWindow == hWnd) LeaveActiveWindow(hWnd);
+    }
+    if (s.focus != nullptr && IsDescendant(s.focus, hWnd)) {
+        const HWND lost = s.focus;
+        s.focus = nullptr;
+        CallProcedure(lost, WM_KILLFOCUS, 0, 0);
+    }
+    if (s.capture != nullptr && IsDescendant(s.capture, hWnd)) ReleaseCapture(s.capture);
+    const HWND parentHandle = w->parent;
+    SendDestroyTree(hWnd);
+    Window* parent = Lookup(parentHandle);
+    RemoveTree(hWnd);
+    if (parent != nullptr) TellDriverChanged(*parent);
+    NotifyForegroundChange();
+    return TRUE;
+}
+
+BOOL WINAPI IsWindow(HWND hWnd)
+{
+    ProgramCall entry("IsWindow");
+    entry.Window("window", hWnd).Record();
+    return Lookup(hWnd) != nullptr ? TRUE : FALSE;
+}
+
+BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
+{
+    ProgramCall entry("ShowWindow");
+    entry.Window("window", hWnd).ShowCommand("show", nCmdShow).Record();
+    Window* w = Lookup(hWnd);
+    if (w == nullptr) return FALSE;
+    LayerCall call;
+    const bool wasVisible = w->IsTopLevel() ? w->visible : (w->style & WS_VISIBLE) != 0;
+    const bool show = nCmdShow != SW_HIDE;
+    const bool activate = nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOW || nCmdShow == SW_SHOWMAXIMIZED ||
+                          nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWDEFAULT;
+    if (w->IsTopLevel()) {
+        if (show) {
+            ShowTopLevel(*w, activate);
+        } else {
+            HideTopLevel(*w);
+        }
+    } else {
+        if (show) {
+            w->style |= WS_VISIBLE;
+        } else {
+            w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+        }
+        TellDriverChanged(*w);
+    }
+    return wasVisible ? TRUE : FALSE;
+}
+
+BOOL WINAPI UpdateWindow(HWND hWnd)
+{
+    ProgramCall entry("UpdateWindow");
+    entry.Window("window", hWnd).Record();
+    Window* w = Lookup(hWnd);
+    if (w == nullptr) return FALSE;
+    LayerCall call;
+    const bool visible = w->IsTopLevel() ? w->visible : (w->style & WS_VISIBLE) != 0;
+    if (visible && w->needsPaint) CallProcedure(hWnd, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+HWND WINAPI SetFocus(HWND hWnd)
+{
+    ProgramCall entry("SetFocus");
+    entry.Window("window", hWnd).Record();
+    State& s = TheState();
+    if (hWnd == nullptr) {
+        LayerCall call;
+        return SetFocusTo(nullptr);
+    }
+    Window* w = Lookup(hWnd);
+    if (w == nullptr) return nullptr;  // ERROR_INVALID_WINDOW_HANDLE
+    LayerCall call;
+    Window* top = TopLevelOf(w);
+    if (!s.appActive) {
+        // Another application has the focus: the window gets it when its own comes back.
+        top->lastFocus = hWnd;
+        return nullptr;
+    }
+    if (s.activeWindow != top->handle) ActivateWindow(top->handle, false);
+    if (Lookup(hWnd) == nullptr) return nullptr;
+    return SetFocusTo(hWnd);
+}
+
+HWND WINAPI GetFocus(VOID)
+{
+    ProgramCall entry("GetFocus");
+    entry.Record();
+    return TheState().focus;
+}
+
+HWND WINAPI GetForegroundWindow(VOID)
+{
+    ProgramCall entry("GetForegroundWindow");
+    entry.Record();
+    const State& s = TheState();
+    return s.appActive ? s.activeWindow : nullptr;
+}
+
+LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    ProgramCall entry("DefWindowProcA");
+    entry.Window("window", hWnd).Message("message", Msg).Hex("wParam", wParam).Number("lParam", lParam).Record();
+    Window* w = Lookup(hWnd);
+    if (w == nullptr) return 0;
+    switch (Msg) {
+    case WM_CLOSE:
+        DestroyWindow(hWnd);
+        return 0;
+    case WM_PAINT:
+        w->needsPaint = false;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect)
+{
+    ProgramCall entry("GetClientRect");
+    entry.Window("window", hWnd).Record();
+    Window* w = Lookup(hWnd);
+    if (w == nullptr || lpRect == nullptr) return FALSE;
+    *lpRect = RECT{0, 0, w->width, w->height};
+    return TRUE;
+}
