@@ -397,14 +397,11 @@ template <typename V>
 // cos(q pi/2 + theta) the one after it. sine and cosine come in as those of theta.
 inline void FromQuarter(int quarter, double& sine, double& cosine)
 {
-    const double s = sine;
-    const double c = cosine;
-    switch (quarter & 3) {
-    case 0: sine = s; cosine = c; break;
-    case 1: sine = c; cosine = -s; break;
-    case 2: sine = -s; cosine = -c; break;
-    default: sine = -c; cosine = s; break;
-    }
+    const bool odd = (quarter & 1) != 0;
+    const double s = odd ? cosine : sine;
+    const double c = odd ? sine : cosine;
+    sine = (quarter & 2) != 0 ? -s : s;
+    cosine = ((quarter + 1) & 2) != 0 ? -c : c;
 }
 
 inline int QuarterOf(double k)
@@ -979,8 +976,8 @@ void SinCos(const double* x, int count, double* sine, double* cosine)
         const ThetaValues<Pair> theta = SinCosReduced(reduced);
         const Rounding<Pair> s = Round(theta.sineHi, theta.sineLo, theta.sineBound);
         const Rounding<Pair> c = Round(theta.cosineHi, theta.cosineLo, theta.cosineBound);
-        if (s.nearest[0] == s.other[0] && s.nearest[1] == s.other[1] && c.nearest[0] == c.other[0] &&
-            c.nearest[1] == c.other[1]) {
+        const PairBits sure = (s.nearest == s.other) & (c.nearest == c.other);
+        if ((sure[0] & sure[1]) != 0) {
             for (int lane = 0; lane < 2; ++lane) {
                 double sineValue = s.nearest[lane];
                 double cosineValue = c.nearest[lane];
