@@ -5,8 +5,9 @@
 //   raycast-cast-digests [--first N] [--count N] [--every N] [--seed N]
 //
 // Each line: the block's first pose, its last, and an FNV-1a digest of the block's frames
-// and of where a step forward from each pose lands. With --every 1 a line also shows the
-// pose itself (the bits of heading, x and y), to name a pose that differs.
+// and of where a step forward from each pose lands. With --every 1 a line shows one pose
+// instead: the bits of its heading, x and y, its frame's digest and the bits of where the
+// step lands, to name a pose that differs and what differs.
 
 #include <cinttypes>
 #include <cstdint>
@@ -79,8 +80,10 @@ int main(int argc, char** argv)
         const cross_system::Pose pose = stream.At(index);
         SetPose(*world, pose.x, pose.y, pose.heading);
         world->CastFrame();
-        MixFrame(hash, world->frame);
+        std::uint64_t frameHash = 0xcbf29ce484222325ull;
+        MixFrame(frameHash, world->frame);
         world->Move(Raycaster::moveForward);
+        Mix(hash, frameHash);
         Mix(hash, Bits(world->posX));
         Mix(hash, Bits(world->posY));
 
@@ -88,8 +91,10 @@ int main(int argc, char** argv)
         if ((index - first + 1) % every == 0 || last) {
             const std::uint64_t blockFirst = index - (index - first) % every;
             if (every == 1) {
-                std::printf("%" PRIu64 " %016" PRIx64 " heading %016" PRIx64 " x %016" PRIx64 " y %016" PRIx64 "\n",
-                            index, hash, Bits(pose.heading), Bits(pose.x), Bits(pose.y));
+                std::printf("%" PRIu64 " heading %016" PRIx64 " x %016" PRIx64 " y %016" PRIx64 " frame %016" PRIx64
+                            " step to %016" PRIx64 " %016" PRIx64 "\n",
+                            index, Bits(pose.heading), Bits(pose.x), Bits(pose.y), frameHash, Bits(world->posX),
+                            Bits(world->posY));
             } else {
                 std::printf("%" PRIu64 "-%" PRIu64 " %016" PRIx64 "\n", blockFirst, index, hash);
             }
