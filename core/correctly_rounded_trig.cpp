@@ -59,13 +59,6 @@ inline DoubleDouble TwoSum(double a, double b)
     return {sum, (a - aPart) + (b - bPart)};
 }
 
-// Dekker's fast two-sum: the same when a is zero or |a| >= |b|.
-inline DoubleDouble FastTwoSum(double a, double b)
-{
-    const double sum = a + b;
-    return {sum, b - (sum - a)};
-}
-
 // Veltkamp's split: hi + lo == a, each with at most 26 significant bits.
 struct Halves {
     double hi;
