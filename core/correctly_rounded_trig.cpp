@@ -856,8 +856,8 @@ double Accurate(Function function, double x)
         if (AccurateStage(function, absX, n, result)) {
             break;
         }
-        // No double is known to need more than the second stage; past the last one the
-        // nearest end of its interval stands.
+        // Every hard case known here settles in the first stage; the wider ones are a
+        // margin. Past the last one the nearest end of its interval stands.
     }
     return x < 0.0 && function != Function::cosine ? -result : result;
 }
