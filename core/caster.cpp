@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/caster_steps.h"
+#include "core/correctly_rounded_trig.h"
 #include "core/raycaster.h"
 
 // Stored bottom row first: the top of a slice reads row 15, its bottom row 0.
@@ -27,8 +28,9 @@ void Raycaster::CastFrameColumns(ColumnHit* hits)
     double prevDist = 0.0;
 
     for (int i = 0; i < columns; ++i) {
-        const double c = std::cos(a);
-        const double s = std::sin(a);
+        double s;
+        double c;
+        correctly_rounded::SinCos(a, s, c);
         const double sec = 1.0 / c;
         const double t = sec * s;
 
@@ -103,7 +105,7 @@ void Raycaster::CastFrameColumns(ColumnHit* hits)
             }
         }
 
-        hit.perp = hit.dist * std::cos(rel);
+        hit.perp = hit.dist * correctly_rounded::Cos(rel);
         hit.height = std::floor(projDist / hit.perp * 64.0);
         const double delta = std::fabs(prevDist - hit.perp);
         const double half = hit.height * 0.5;

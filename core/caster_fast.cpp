@@ -21,6 +21,7 @@
 
 #include "core/caster_fast_internal.h"
 #include "core/caster_steps.h"
+#include "core/correctly_rounded_trig.h"
 #include "core/fast_path.h"
 #include "core/raycaster.h"
 
@@ -65,7 +66,7 @@ const RelativeAngles& AnglesFor(const Raycaster& world)
         std::memcmp(&angles.angleStep, &world.angleStep, sizeof(double)) != 0) {
         double rel = -world.halfFov;
         for (int i = 0; i < frameColumns; ++i) {
-            angles.cosine[i] = std::cos(rel);
+            angles.cosine[i] = correctly_rounded::Cos(rel);
             rel = rel + world.angleStep;
         }
         angles.halfFov = world.halfFov;
@@ -192,6 +193,16 @@ void Raycaster::CastFrame()
     const EmptyPatternRows& patternRows = PatternRows();
     fastcast::Slices slices;
 
+    // The rays' sines and cosines all at once, two by two.
+    double rayAngles[frameColumns];
+    double sines[frameColumns];
+    double cosines[frameColumns];
+    rayAngles[0] = -halfFov + heading;
+    for (int i = 1; i < frameColumns; ++i) {
+        rayAngles[i] = rayAngles[i - 1] + angleStep;
+    }
+    correctly_rounded::SinCos(rayAngles, frameColumns, sines, cosines);
+
     double rel = -halfFov;
     double a = rel + heading;
     double prevSide = -1.0;
@@ -208,8 +219,8 @@ void Raycaster::CastFrame()
         slices.paintedRows[0][i] = 0;
         slices.paintedRows[1][i] = 0;
 
-        const double c = std::cos(a);
-        const double s = std::sin(a);
+        const double s = sines[i];
+        const double c = cosines[i];
         const double sec = 1.0 / c;
         const double t = sec * s;
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/correctly_rounded_trig.h"
+
 Raycaster::Raycaster() : Raycaster(processRandom) {}
 
 Raycaster::Raycaster(RandomGenerator& random)
@@ -28,7 +30,7 @@ Raycaster::Raycaster(RandomGenerator& random)
 {
     halfFov = degree * 30.0;
     angleStep = halfFov * 0.015625;
-    projDist = std::floor(64.0 / std::tan(halfFov));
+    projDist = std::floor(64.0 / correctly_rounded::Tan(halfFov));
     for (int cell = panelFirstRow * frameColumns; cell < frameCells; ++cell) {
         templateFrame[cell] = cellPanel;
     }
@@ -75,12 +77,12 @@ void Raycaster::TryMoveTo(double nx, double ny)
 
 void Raycaster::MoveForward()
 {
-    TryMoveTo(posX + std::cos(heading) * moveStep, posY + std::sin(heading) * moveStep);
+    TryMoveTo(posX + correctly_rounded::Cos(heading) * moveStep, posY + correctly_rounded::Sin(heading) * moveStep);
 }
 
 void Raycaster::MoveBackward()
 {
-    TryMoveTo(posX - std::cos(heading) * moveStep, posY - std::sin(heading) * moveStep);
+    TryMoveTo(posX - correctly_rounded::Cos(heading) * moveStep, posY - correctly_rounded::Sin(heading) * moveStep);
 }
 
 void Raycaster::TurnLeft()

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/correctly_rounded_trig.h"
 #include "tests/core/frame_helpers.h"
 
 namespace {
@@ -25,7 +26,7 @@ struct BoundaryPoses {
 
 BoundaryPoses FindColumnZeroPerp(const Raycaster& world, double target)
 {
-    const double cosRel = std::cos(-world.halfFov);
+    const double cosRel = correctly_rounded::Cos(-world.halfFov);
     const double start = 576.0 - target / cosRel;
     BoundaryPoses found;
     double bestBelow = 0.0;
@@ -244,8 +245,8 @@ TEST(CasterChoice, TieGoesToTheVerticalFace)
     const double posY = 53.5;
 
     const double a = -world->halfFov + heading;
-    const double c = std::cos(a);
-    const double s = std::sin(a);
+    const double c = correctly_rounded::Cos(a);
+    const double s = correctly_rounded::Sin(a);
     const double sec = 1.0 / c;
     const double t = sec * s;
     const double hx = (64.0 - posY) * (1.0 / t) + posX;
