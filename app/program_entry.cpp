@@ -1,8 +1,8 @@
-#include "app/demo_settings.h"
+#include "app/settings_window.h"
 #include "app/error_reporting.h"
 #include "app/program_entry.h"
 #include "host/demo_window.h"
-#include "host/singletons.h"
+#include "host/host_and_world.h"
 
 int RunDemo()
 {

@@ -1,9 +1,9 @@
 #include <cstring>
 #include <optional>
 
-#include "app/demo_settings.h"
+#include "app/settings_window.h"
 #include "app/error_reporting.h"
-#include "host/singletons.h"
+#include "host/host_and_world.h"
 
 std::uint8_t runDemo = 1;
 std::int32_t screenWidth = 640;

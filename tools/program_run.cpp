@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/singletons.h"
+#include "host/host_and_world.h"
 #include "platform/portable/controls.h"
 #include "platform/portable/headless/headless.h"
 #include "platform/services.h"

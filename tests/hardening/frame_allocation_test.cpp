@@ -9,7 +9,7 @@
 #include <iterator>
 #include <new>
 
-#include "host/singletons.h"
+#include "host/host_and_world.h"
 #include "platform/portable/headless/headless.h"
 #include "tests/hardening/program_script.h"
 #include "tests/program/program_harness.h"

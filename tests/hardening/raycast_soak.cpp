@@ -27,7 +27,7 @@
 #include <iterator>
 #include <string>
 
-#include "host/singletons.h"
+#include "host/host_and_world.h"
 #include "platform/portable/headless/headless.h"
 #include "tests/hardening/pose_stream.h"
 #include "tests/hardening/program_script.h"

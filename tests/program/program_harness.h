@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_settings.h"
+#include "app/settings_window.h"
 #include "app/error_reporting.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
-#include "host/singletons.h"
+#include "host/host_and_world.h"
 #include "platform/portable/controls.h"
 #include "platform/portable/headless/headless.h"
 #include "platform/services.h"
