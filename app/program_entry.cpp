@@ -7,7 +7,7 @@
 int RunDemo()
 {
     const HICON icon = LoadIconA(nullptr, IDI_APPLICATION);
-    if (renderHost.CreateRenderWindow("Zorble_Ray", false, 0, 0, screenWidth, screenHeight, DemoWindowProc, icon) &&
+    if (renderHost.CreateRenderWindow(renderWindowName, false, 0, 0, screenWidth, screenHeight, DemoWindowProc, icon) &&
         renderHost.InitDevice(false, 32)) {
         return renderHost.RunFrameLoop(FrameCallback);
     }
