@@ -1,11 +1,11 @@
 #include <cstddef>
-#include <cstring>
 #include <optional>
 
 #include "app/error_reporting.h"
 #include "app/settings_layout.h"
 #include "app/settings_window.h"
 #include "host/host_and_world.h"
+#include "host/window_class.h"
 
 std::uint8_t runDemo = 1;
 std::int32_t screenWidth = 640;
@@ -96,21 +96,8 @@ int ShowSettings()
 {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
 
-    WNDCLASSEXA windowClass;
-    std::memset(&windowClass, 0, sizeof windowClass);
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = SettingsWindowProc;
-    windowClass.cbClsExtra = 0;
-    windowClass.cbWndExtra = 0;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszMenuName = nullptr;
-    windowClass.lpszClassName = "RayInit";
-    windowClass.hIconSm = nullptr;
-    if (RegisterClassExA(&windowClass) == 0) {
+    const HICON icon = LoadIconA(nullptr, IDI_APPLICATION);
+    if (RegisterWindowClass(instance, "RayInit", SettingsWindowProc, icon, nullptr) == 0) {
         throw Error("Error registering window class!");
     }
 

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -102,21 +101,7 @@ RECT Inset(const RECT& r, int left, int top, int right, int bottom)
 
 std::uint32_t MostCommonColour(const PpmImage& image, const RECT& area)
 {
-    std::map<std::uint32_t, int> counts;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x) {
-            ++counts[image.At(x, y)];
-        }
-    }
-    std::uint32_t best = 0;
-    int bestCount = -1;
-    for (const auto& [colour, count] : counts) {
-        if (count > bestCount) {
-            best = colour;
-            bestCount = count;
-        }
-    }
-    return best;
+    return MostCommonColour(image, area.left, area.top, area.right, area.bottom);
 }
 
 int Luminance(std::uint32_t colour)

@@ -142,4 +142,15 @@ void ExpectMessages(std::span<const ExpectedMessage> expected, const std::string
     ExpectSameLines(wanted, actual, context);
 }
 
+std::vector<std::string> CallLines(std::initializer_list<std::string_view> hidden)
+{
+    std::vector<std::string> lines;
+    for (const headless::CallRecord& record : headless::Calls()) {
+        if (std::find(hidden.begin(), hidden.end(), record.call) == hidden.end()) {
+            lines.push_back(record.call + "(" + record.arguments + ")");
+        }
+    }
+    return lines;
+}
+
 }  // namespace sequence_check

@@ -5,8 +5,10 @@
 // prints every row, each differing one as the expected entry above the actual one, under
 // the name of the situation.
 
+#include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -65,5 +67,11 @@ struct ExpectedMessage {
 void ExpectMessages(std::span<const ExpectedMessage> expected, const std::string& context);
 
 std::string MessageName(UINT message);
+
+// ---- Platform calls
+
+// The calls the headless driver recorded, each as "call(arguments)", without the calls
+// named in `hidden`.
+std::vector<std::string> CallLines(std::initializer_list<std::string_view> hidden = {});
 
 }  // namespace sequence_check
