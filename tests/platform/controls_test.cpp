@@ -31,12 +31,11 @@ LRESULT CALLBACK Parent(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-POINT FieldCentre() { return controls::Centre(controls::ComboFieldRect(comboPlace.x, comboPlace.y, comboPlace.width)); }
+constexpr RECT comboField = controls::ComboFieldRect(comboPlace.x, comboPlace.y, comboPlace.width);
 
-POINT ItemCentre(int row)
-{
-    return controls::Centre(controls::ComboItemRect(controls::ComboFieldRect(comboPlace.x, comboPlace.y, comboPlace.width), row));
-}
+POINT FieldCentre() { return controls::Centre(comboField); }
+
+POINT ItemCentre(int row) { return controls::Centre(controls::ComboItemRect(comboField, row)); }
 
 std::vector<headless::Event> ClickAt(POINT p) { return headless::Click("Settings", p.x, p.y); }
 

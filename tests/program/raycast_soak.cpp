@@ -167,7 +167,8 @@ void PlayMouse()
         break;
     case 1: headless::Play(headless::Wheel(run.random.OneIn(2) ? 120 : -120)); break;
     case 2:
-        headless::Play(headless::MouseMove(program_script::renderTitle, run.random.Below(width), run.random.Below(height)));
+        headless::Play(
+            headless::MouseMove(program_script::renderTitle, run.random.Below(width), run.random.Below(height)));
         break;
     default:
         headless::Play(headless::Click(program_script::renderTitle, run.random.Below(width), run.random.Below(height),

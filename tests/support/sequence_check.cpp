@@ -34,12 +34,12 @@ void ExpectSameLines(const std::vector<std::string>& expected, const std::vector
 std::string MessageName(UINT message)
 {
     static const std::map<UINT, const char*> names = {
-        {WM_CREATE, "WM_CREATE"},       {WM_DESTROY, "WM_DESTROY"},         {WM_ACTIVATE, "WM_ACTIVATE"},
-        {WM_SETFOCUS, "WM_SETFOCUS"},   {WM_KILLFOCUS, "WM_KILLFOCUS"},     {WM_PAINT, "WM_PAINT"},
-        {WM_CLOSE, "WM_CLOSE"},         {WM_QUIT, "WM_QUIT"},               {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"},
-        {WM_KEYDOWN, "WM_KEYDOWN"},     {WM_KEYUP, "WM_KEYUP"},             {WM_CHAR, "WM_CHAR"},
-        {WM_COMMAND, "WM_COMMAND"},     {WM_MOUSEMOVE, "WM_MOUSEMOVE"},     {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
-        {WM_LBUTTONUP, "WM_LBUTTONUP"}, {CB_ADDSTRING, "CB_ADDSTRING"},     {CB_SETCURSEL, "CB_SETCURSEL"},
+        {WM_CREATE, "WM_CREATE"},       {WM_DESTROY, "WM_DESTROY"},     {WM_ACTIVATE, "WM_ACTIVATE"},
+        {WM_SETFOCUS, "WM_SETFOCUS"},   {WM_KILLFOCUS, "WM_KILLFOCUS"}, {WM_PAINT, "WM_PAINT"},
+        {WM_CLOSE, "WM_CLOSE"},         {WM_QUIT, "WM_QUIT"},           {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"},
+        {WM_KEYDOWN, "WM_KEYDOWN"},     {WM_KEYUP, "WM_KEYUP"},         {WM_CHAR, "WM_CHAR"},
+        {WM_COMMAND, "WM_COMMAND"},     {WM_MOUSEMOVE, "WM_MOUSEMOVE"}, {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+        {WM_LBUTTONUP, "WM_LBUTTONUP"}, {CB_ADDSTRING, "CB_ADDSTRING"}, {CB_SETCURSEL, "CB_SETCURSEL"},
         {CB_GETCURSEL, "CB_GETCURSEL"}, {WM_USER, "WM_USER"},
     };
     const auto found = names.find(message);

@@ -28,10 +28,8 @@ struct Param {
 
     constexpr Param() = default;
     template <typename Value>
-        requires std::is_integral_v<Value> || std::is_enum_v<Value>
-    constexpr Param(Value value) : kind(Kind::number), number(static_cast<long long>(value))
-    {
-    }
+    requires std::is_integral_v<Value> || std::is_enum_v<Value>
+    constexpr Param(Value value) : kind(Kind::number), number(static_cast<long long>(value)) {}
 
     Kind kind = Kind::any;
     long long number = 0;
