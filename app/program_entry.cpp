@@ -1,6 +1,7 @@
-#include "app/settings_window.h"
-#include "app/error_reporting.h"
 #include "app/program_entry.h"
+
+#include "app/error_reporting.h"
+#include "app/settings_window.h"
 #include "host/demo_window.h"
 #include "host/host_and_world.h"
 
