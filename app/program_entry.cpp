@@ -1,13 +1,14 @@
-#include "app/demo_settings.h"
-#include "app/error_reporting.h"
 #include "app/program_entry.h"
+
+#include "app/error_reporting.h"
+#include "app/settings_window.h"
 #include "host/demo_window.h"
-#include "host/singletons.h"
+#include "host/host_and_world.h"
 
 int RunDemo()
 {
     const HICON icon = LoadIconA(nullptr, IDI_APPLICATION);
-    if (renderHost.CreateRenderWindow("Zorble_Ray", false, 0, 0, screenWidth, screenHeight, DemoWindowProc, icon) &&
+    if (renderHost.CreateRenderWindow(renderWindowName, false, 0, 0, screenWidth, screenHeight, DemoWindowProc, icon) &&
         renderHost.InitDevice(false, 32)) {
         return renderHost.RunFrameLoop(FrameCallback);
     }

@@ -1,9 +1,11 @@
-#include <cstring>
+#include <cstddef>
 #include <optional>
 
-#include "app/demo_settings.h"
 #include "app/error_reporting.h"
-#include "host/singletons.h"
+#include "app/settings_layout.h"
+#include "app/settings_window.h"
+#include "host/host_and_world.h"
+#include "host/window_class.h"
 
 std::uint8_t runDemo = 1;
 std::int32_t screenWidth = 640;
@@ -25,10 +27,10 @@ constexpr int failedReadsBeforeGivingUp = 3;
 // system's code there, which a C++ exception must not cross on 32-bit Windows.
 std::optional<Error> creationError;
 
-HWND CreateControl(HWND parent, const char* className, const char* text, DWORD style, int x, int y,
-                   int width, int height, int id, const char* failure)
+HWND CreateControl(HWND parent, const char* className, const char* text, DWORD style,
+                   const settings_layout::Place& place, int id, const char* failure)
 {
-    const HWND control = CreateWindowExA(0, className, text, style, x, y, width, height, parent,
+    const HWND control = CreateWindowExA(0, className, text, style, place.x, place.y, place.width, place.height, parent,
                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                          GetModuleHandleA(nullptr), nullptr);
     if (control == nullptr) {
@@ -37,34 +39,32 @@ HWND CreateControl(HWND parent, const char* className, const char* text, DWORD s
     return control;
 }
 
-void AddItem(HWND list, const char* text)
+template <std::size_t count>
+void AddItems(HWND list, const char* const (&items)[count])
 {
-    // wParam is ignored by CB_ADDSTRING.
-    SendMessageA(list, CB_ADDSTRING, 255, reinterpret_cast<LPARAM>(text));
+    for (const char* item : items) {
+        // wParam is ignored by CB_ADDSTRING.
+        SendMessageA(list, CB_ADDSTRING, 255, reinterpret_cast<LPARAM>(item));
+    }
 }
 
 void CreateControls(HWND window)
 {
     const DWORD listStyle = WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST;
     const DWORD buttonStyle = WS_CHILD | WS_VISIBLE;
-    // A list's height includes its drop-down part.
-    resolutionList = CreateControl(window, "ComboBox", "", listStyle, 10, 10, 200, 200, 0,
+    resolutionList = CreateControl(window, "ComboBox", "", listStyle, settings_layout::resolutionList, 0,
                                    "Error creating combo box!");
-    colourList = CreateControl(window, "ComboBox", "", listStyle, 10, 40, 200, 200, 0,
+    colourList = CreateControl(window, "ComboBox", "", listStyle, settings_layout::colourList, 0,
                                "Error creating combobox!");
-    goButton = CreateControl(window, "Button", "Go!", buttonStyle, 100, 80, 100, 25, goButtonId,
+    goButton = CreateControl(window, "Button", "Go!", buttonStyle, settings_layout::goButton, goButtonId,
                              "Error creating ok! button");
-    cancelButton = CreateControl(window, "Button", "Cancel!", buttonStyle, 205, 80, 100, 25, cancelButtonId,
-                                 "Error creating cancel button!");
+    cancelButton = CreateControl(window, "Button", "Cancel!", buttonStyle, settings_layout::cancelButton,
+                                 cancelButtonId, "Error creating cancel button!");
 
-    AddItem(resolutionList, "320x240");
-    AddItem(resolutionList, "640x480");
+    AddItems(resolutionList, settings_layout::resolutionItems);
     SendMessageA(resolutionList, CB_SETCURSEL, 1, 0);
 
-    AddItem(colourList, "Zorble Colors");
-    AddItem(colourList, "Red");
-    AddItem(colourList, "Green");
-    AddItem(colourList, "Blue");
+    AddItems(colourList, settings_layout::colourItems);
     SendMessageA(colourList, CB_SETCURSEL, 0, 0);
 }
 
@@ -96,26 +96,14 @@ int ShowSettings()
 {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
 
-    WNDCLASSEXA windowClass;
-    std::memset(&windowClass, 0, sizeof windowClass);
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = SettingsWindowProc;
-    windowClass.cbClsExtra = 0;
-    windowClass.cbWndExtra = 0;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszMenuName = nullptr;
-    windowClass.lpszClassName = "RayInit";
-    windowClass.hIconSm = nullptr;
-    if (RegisterClassExA(&windowClass) == 0) {
+    const HICON icon = LoadIconA(nullptr, IDI_APPLICATION);
+    if (RegisterWindowClass(instance, "RayInit", SettingsWindowProc, icon, nullptr) == 0) {
         throw Error("Error registering window class!");
     }
 
-    settingsWindow = CreateWindowExA(0, "RayInit", "Raycast Demo", WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 350, 150,
-                                     nullptr, nullptr, instance, nullptr);
+    settingsWindow = CreateWindowExA(0, "RayInit", settings_layout::title, WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
+                                     settings_layout::windowWidth, settings_layout::windowHeight, nullptr, nullptr,
+                                     instance, nullptr);
     if (creationError) {
         const Error error = *creationError;
         creationError.reset();

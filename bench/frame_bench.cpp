@@ -18,14 +18,12 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/portable/include/controls.h"
 #include "platform/portable/drivers/headless/headless.h"
-#include "platform/services.h"
+#include "tools/program_script.h"
 
 namespace {
 
-constexpr const char* settingsTitle = "Raycast Demo";
-constexpr const char* renderTitle = "Zorble_Ray";
+using namespace program_script;
 
 // Frames the child draws before the first one is counted.
 constexpr int warmUpFrames = 20;
@@ -41,29 +39,13 @@ void ReportFrame(long)
     }
 }
 
-void ClickSettings(const RECT& area)
-{
-    const POINT centre = portable::controls::Centre(area);
-    headless::Play(headless::Click(settingsTitle, centre.x, centre.y));
-}
-
 [[noreturn]] void RunProgram(int reports, int width)
 {
     frameReports = reports;
     std::signal(SIGPIPE, SIG_IGN);
-    // The settings window's lists: 320x240 and 640x480; noise colouring first.
-    constexpr RECT resolutionField = portable::controls::ComboFieldRect(10, 10, 200);
-    constexpr RECT colourField = portable::controls::ComboFieldRect(10, 40, 200);
-    constexpr RECT goButton{100, 80, 200, 105};
-    ClickSettings(resolutionField);
-    ClickSettings(portable::controls::ComboItemRect(resolutionField, width == 640 ? 1 : 0));
-    ClickSettings(colourField);
-    ClickSettings(portable::controls::ComboItemRect(colourField, 0));
-    ClickSettings(goButton);
+    PlaySettings(width == 640 ? resolution640x480 : resolution320x240, colouringNoise);
     headless::OnPresent(ReportFrame);
-    char commandLine[] = "";
-    const int status = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
-    std::_Exit(status);
+    std::_Exit(RunWinMain());
 }
 
 // The next frame the child reports; false once the child has ended.

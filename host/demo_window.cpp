@@ -1,6 +1,6 @@
 #include "host/demo_window.h"
 
-#include "host/singletons.h"
+#include "host/host_and_world.h"
 
 LRESULT CALLBACK DemoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -1,5 +1,5 @@
 #include "host/render_host.h"
-#include "host/singletons.h"
+#include "host/host_and_world.h"
 
 int RenderHost::RunFrameLoop(FrameFunction frame)
 {

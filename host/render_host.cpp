@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/error_reporting.h"
+#include "host/window_class.h"
 
 RenderHost::RenderHost()
     : running(0),
@@ -27,21 +28,7 @@ bool RenderHost::CreateRenderWindow(const char* className, bool fullscreen, int 
 {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
 
-    WNDCLASSEXA windowClass;
-    std::memset(&windowClass, 0, sizeof windowClass);
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = windowProc;
-    windowClass.cbClsExtra = 0;
-    windowClass.cbWndExtra = 0;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = icon;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszMenuName = nullptr;
-    windowClass.lpszClassName = className;
-    windowClass.hIconSm = icon;
-    RegisterClassExA(&windowClass);
+    RegisterWindowClass(instance, className, windowProc, icon, icon);
 
     const DWORD style = fullscreen ? (WS_POPUP | WS_BORDER | WS_SYSMENU) : (WS_SYSMENU | WS_MINIMIZEBOX);
     window = CreateWindowExA(0, className, className, style, x, y, windowWidth, windowHeight, nullptr,

@@ -64,6 +64,20 @@ bool WriteEverything(int fd, const FileBytes& bytes)
     return true;
 }
 
+// Writes the bytes of an opened output (synced to the disk when asked) unless it has failed
+// already, then closes it: some file systems only report a failed write when the file is
+// closed. Returns whether all went well; `error` is the errno of the first failure.
+bool WriteAndClose(int fd, const FileBytes& bytes, bool sync, bool written, int& error)
+{
+    written = written && WriteEverything(fd, bytes) && (!sync || fsync(fd) == 0);
+    error = written ? 0 : errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    return written;
+}
+
 void SplitPath(const std::string& path, std::string& directory, std::string& leaf)
 {
     const std::size_t slash = path.rfind('/');
@@ -234,24 +248,18 @@ std::string OutputFiles::Stage(const std::vector<FileBytes>& contents)
             return error;
         }
         struct stat status;
-        bool written = fstat(fd, &status) == 0;
-        if (written) {
+        const bool statusRead = fstat(fd, &status) == 0;
+        if (statusRead) {
             output.temporaryDevice = status.st_dev;
             output.temporaryInode = status.st_ino;
         }
-        if (written && output.existed) {
+        if (statusRead && output.existed) {
             // A replaced file keeps its permissions. Some file systems have none to set,
             // and that is no reason to fail.
             (void)fchmod(fd, output.mode);
         }
-        written = written && WriteEverything(fd, contents.at(i)) && fsync(fd) == 0;
-        int error = written ? 0 : errno;
-        // Some file systems only report a failed write when the file is closed.
-        if (close(fd) != 0 && written) {
-            written = false;
-            error = errno;
-        }
-        if (!written) {
+        int error = 0;
+        if (!WriteAndClose(fd, contents.at(i), true, statusRead, error)) {
             RemoveTemporaries();
             return Problem(output.name, error);
         }
@@ -276,13 +284,8 @@ std::string OutputFiles::Stage(const std::vector<FileBytes>& contents)
             RemoveTemporaries();
             return Problem(output.name, "it changed while being written");
         }
-        bool written = WriteEverything(fd, contents.at(i));
-        int error = written ? 0 : errno;
-        if (close(fd) != 0 && written) {
-            written = false;
-            error = errno;
-        }
-        if (!written) {
+        int error = 0;
+        if (!WriteAndClose(fd, contents.at(i), false, true, error)) {
             RemoveTemporaries();
             return Problem(output.name, error);
         }

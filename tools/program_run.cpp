@@ -1,76 +1,18 @@
 #include "tools/program_run.h"
 
-#include <cstring>
-
-#include "host/singletons.h"
-#include "platform/portable/include/controls.h"
+#include "host/host_and_world.h"
 #include "platform/portable/drivers/headless/headless.h"
-#include "platform/services.h"
-
-namespace {
-
-constexpr const char* settingsTitle = "Raycast Demo";
-constexpr const char* renderTitle = "Zorble_Ray";
-
-// The settings window's lists, where the program creates them.
-constexpr RECT resolutionField = portable::controls::ComboFieldRect(10, 10, 200);
-constexpr RECT colourField = portable::controls::ComboFieldRect(10, 40, 200);
-constexpr RECT goButton{100, 80, 200, 105};
-
-void ClickAt(POINT point)
-{
-    headless::Play(headless::Click(settingsTitle, point.x, point.y));
-}
-
-// Opens a list with a click and clicks one of its items, as a user does.
-void ChooseItem(const RECT& field, int item)
-{
-    ClickAt(portable::controls::Centre(field));
-    ClickAt(portable::controls::Centre(portable::controls::ComboItemRect(field, item)));
-}
-
-int ColourItem(const RenderOptions& options)
-{
-    if (options.colourName == "red") {
-        return 1;
-    }
-    if (options.colourName == "green") {
-        return 2;
-    }
-    if (options.colourName == "blue") {
-        return 3;
-    }
-    return 0;
-}
-
-UINT KeyFor(char letter)
-{
-    switch (letter) {
-    case 'U': return VK_UP;
-    case 'D': return VK_DOWN;
-    case 'L': return VK_LEFT;
-    default: return VK_RIGHT;
-    }
-}
-
-}  // namespace
+#include "tools/program_script.h"
 
 std::string RunProgramHeadless(const RenderOptions& options, ProgramFrame& frame)
 {
-    ChooseItem(resolutionField, options.width == 320 ? 0 : 1);
-    ChooseItem(colourField, ColourItem(options));
-    ClickAt(portable::controls::Centre(goButton));
-
+    using namespace program_script;
+    PlaySettings(options.width == 320 ? resolution320x240 : resolution640x480,
+                 ColouringNamed(options.colourName).value_or(colouringNoise));
     // Each key arrives between two frames, then the asked-for frames follow the last key.
-    for (const char letter : options.keys) {
-        headless::Play(headless::AfterFrames(1));
-        headless::Play(headless::KeyPress(KeyFor(letter)));
-    }
-    headless::Play(headless::AfterFrames(options.frames));
-    headless::Play(headless::Close(renderTitle));
-
-    char commandLine[] = "";
-    WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+    PlayKeysBetweenFrames(options.keys);
+    PlayFramesThenClose(options.frames);
+    RunWinMain();
 
     if (!headless::MessageBoxes().empty()) {
         const headless::MessageBoxRecord& box = headless::MessageBoxes().front();

@@ -15,7 +15,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <unordered_set>
 
@@ -23,9 +22,9 @@
 
 namespace {
 
-constexpr std::uint32_t kBlack = 0x000000;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t blackPixel = 0x000000;
+constexpr std::uint32_t whitePixel = 0xFFFFFF;
+constexpr std::uint32_t redPixel = 0xFF0000;
 
 int Usage()
 {
@@ -96,22 +95,22 @@ int Noise(const PpmImage& capture, const PpmImage& mask)
         for (int x = 0; x < mask.width; ++x) {
             const std::uint32_t expected = mask.At(x, y);
             const std::uint32_t seen = capture.At(x, y);
-            if (expected == kRed) {
+            if (expected == redPixel) {
                 ++wall;
                 wallColours.insert(seen);
                 continue;
             }
-            if (expected != kBlack && expected != kWhite) {
+            if (expected != blackPixel && expected != whitePixel) {
                 std::fprintf(stderr, "e2e-image-check: the mask has %s at (%d, %d); it must be black, white or red\n",
                              ColourName(expected).c_str(), x, y);
                 return 2;
             }
             if (seen != expected) {
                 std::printf("(%d, %d) is %s where the view has %s\n", x, y, ColourName(seen).c_str(),
-                            expected == kBlack ? "black" : "white");
+                            expected == blackPixel ? "black" : "white");
                 return 1;
             }
-            ++(expected == kBlack ? black : white);
+            ++(expected == blackPixel ? black : white);
         }
     }
     std::printf("black %ld, white %ld, wall %ld pixels in %zu colours\n", black, white, wall, wallColours.size());
@@ -134,20 +133,7 @@ int Ink(const PpmImage& image, int left, int top, int right, int bottom)
         std::fprintf(stderr, "e2e-image-check: the area is not inside the %dx%d picture\n", image.width, image.height);
         return 2;
     }
-    std::map<std::uint32_t, long> counts;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            ++counts[image.At(x, y)];
-        }
-    }
-    std::uint32_t background = 0;
-    long most = -1;
-    for (const auto& [colour, count] : counts) {
-        if (count > most) {
-            background = colour;
-            most = count;
-        }
-    }
+    const std::uint32_t background = MostCommonColour(image, left, top, right, bottom);
     long ink = 0;
     int first = -1;
     int last = -1;

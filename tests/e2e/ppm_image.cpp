@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -78,4 +79,23 @@ std::string ColourName(std::uint32_t colour)
     char text[8];
     std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(colour & 0xFFFFFF));
     return text;
+}
+
+std::uint32_t MostCommonColour(const PpmImage& image, int left, int top, int right, int bottom)
+{
+    std::map<std::uint32_t, long> counts;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            ++counts[image.At(x, y)];
+        }
+    }
+    std::uint32_t best = 0;
+    long bestCount = -1;
+    for (const auto& [colour, count] : counts) {
+        if (count > bestCount) {
+            best = colour;
+            bestCount = count;
+        }
+    }
+    return best;
 }

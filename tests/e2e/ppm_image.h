@@ -18,3 +18,7 @@ struct PpmImage {
 std::string ReadPpm(const std::string& path, PpmImage& image);
 
 std::string ColourName(std::uint32_t colour);  // "#rrggbb"
+
+// The colour most pixels of the area (left/top included, right/bottom not) have: the
+// background of a text, the face of a button. The area must lie inside the image.
+std::uint32_t MostCommonColour(const PpmImage& image, int left, int top, int right, int bottom);

@@ -11,15 +11,17 @@
 //       HIGHLIGHTED in a colour of its own; with "pressed BUTTON" (go or cancel) that
 //       button is pushed in
 //
-// The layout is the one the settings window creates its controls with; the geometry of a
-// combo box's parts comes from the layer's controls.h, as the layer's hit testing does.
+// The layout is the one the settings window creates its controls with (app/settings_layout.h);
+// the geometry of a combo box's parts comes from the layer's controls.h, as the layer's hit
+// testing does.
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/settings_layout.h"
 #include "platform/portable/include/controls.h"
 #include "tests/e2e/ppm_image.h"
 
@@ -27,15 +29,13 @@ namespace {
 
 namespace geometry = portable::controls;
 
-constexpr int kWindowWidth = 350;
-constexpr int kWindowHeight = 150;
-
 struct List {
     const char* name;
-    int x, y, width, createdHeight, itemCount;
+    settings_layout::Place place;
+    int itemCount;
 
-    RECT Field() const { return geometry::ComboFieldRect(x, y, width); }
-    int VisibleItems() const { return geometry::ComboVisibleItems(createdHeight, itemCount); }
+    RECT Field() const { return geometry::ComboFieldRect(place.x, place.y, place.width); }
+    int VisibleItems() const { return geometry::ComboVisibleItems(place.height, itemCount); }
 };
 
 struct Button {
@@ -43,18 +43,20 @@ struct Button {
     RECT area;
 };
 
-constexpr List kLists[] = {
-    {"resolution", 10, 10, 200, 200, 2},  // "320x240", "640x480"
-    {"colour", 10, 40, 200, 200, 4},      // "Zorble Colors", "Red", "Green", "Blue"
+constexpr int resolutionItemCount = static_cast<int>(std::size(settings_layout::resolutionItems));
+constexpr int colourItemCount = static_cast<int>(std::size(settings_layout::colourItems));
+constexpr List lists[] = {
+    {"resolution", settings_layout::resolutionList, resolutionItemCount},
+    {"colour", settings_layout::colourList, colourItemCount},
 };
-constexpr Button kButtons[] = {
-    {"go", RECT{100, 80, 200, 105}},
-    {"cancel", RECT{205, 80, 305, 105}},
+constexpr Button buttons[] = {
+    {"go", settings_layout::goButton.Area()},
+    {"cancel", settings_layout::cancelButton.Area()},
 };
 
 const List* FindList(const std::string& name)
 {
-    for (const List& list : kLists) {
+    for (const List& list : lists) {
         if (name == list.name) {
             return &list;
         }
@@ -64,14 +66,14 @@ const List* FindList(const std::string& name)
 
 int Point(const std::string& name)
 {
-    for (const Button& button : kButtons) {
+    for (const Button& button : buttons) {
         if (name == button.name) {
             const POINT centre = geometry::Centre(button.area);
             std::printf("%ld %ld\n", static_cast<long>(centre.x), static_cast<long>(centre.y));
             return 0;
         }
     }
-    for (const List& list : kLists) {
+    for (const List& list : lists) {
         if (name == list.name) {
             const POINT centre = geometry::Centre(list.Field());
             std::printf("%ld %ld\n", static_cast<long>(centre.x), static_cast<long>(centre.y));
@@ -99,21 +101,7 @@ RECT Inset(const RECT& r, int left, int top, int right, int bottom)
 
 std::uint32_t MostCommonColour(const PpmImage& image, const RECT& area)
 {
-    std::map<std::uint32_t, int> counts;
-    for (int y = area.top; y < area.bottom; ++y) {
-        for (int x = area.left; x < area.right; ++x) {
-            ++counts[image.At(x, y)];
-        }
-    }
-    std::uint32_t best = 0;
-    int bestCount = -1;
-    for (const auto& [colour, count] : counts) {
-        if (count > bestCount) {
-            best = colour;
-            bestCount = count;
-        }
-    }
-    return best;
+    return MostCommonColour(image, area.left, area.top, area.right, area.bottom);
 }
 
 int Luminance(std::uint32_t colour)
@@ -203,13 +191,14 @@ int Check(const char* path, const List* open, int highlighted, const Button* pre
         std::fprintf(stderr, "e2e-settings-layout: %s\n", error.c_str());
         return 2;
     }
-    if (image.width != kWindowWidth || image.height != kWindowHeight) {
-        std::printf("the window is %dx%d, not %dx%d\n", image.width, image.height, kWindowWidth, kWindowHeight);
+    if (image.width != settings_layout::windowWidth || image.height != settings_layout::windowHeight) {
+        std::printf("the window is %dx%d, not %dx%d\n", image.width, image.height, settings_layout::windowWidth,
+                    settings_layout::windowHeight);
         return 1;
     }
     Checker check(image);
     std::vector<RECT> drawn;
-    for (const Button& button : kButtons) {
+    for (const Button& button : buttons) {
         drawn.push_back(button.area);
         // Inside the focus rectangle, where only the caption is.
         if (open == nullptr || !geometry::Contains(geometry::ComboListRect(open->Field(), open->VisibleItems()),
@@ -224,7 +213,7 @@ int Check(const char* path, const List* open, int highlighted, const Button* pre
             }
         }
     }
-    for (const List& list : kLists) {
+    for (const List& list : lists) {
         const RECT field = list.Field();
         drawn.push_back(field);
         const bool covered = open != nullptr && open != &list &&
@@ -282,7 +271,7 @@ int main(int argc, char** argv)
         return Check(argv[2], nullptr, -1, nullptr);
     }
     if (command == "check" && argc == 5 && std::string(argv[3]) == "pressed") {
-        for (const Button& button : kButtons) {
+        for (const Button& button : buttons) {
             if (std::string(argv[4]) == button.name) {
                 return Check(argv[2], nullptr, -1, &button);
             }

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/portable/driver_host.h"
+#include "app/settings_layout.h"
 #include "platform/portable/include/controls.h"
+#include "platform/portable/driver_host.h"
 #include "tests/platform/platform_test_support.h"
 
 using namespace platform_test;
@@ -11,8 +12,11 @@ namespace controls = portable::controls;
 
 namespace {
 
-constexpr int kComboX = 10, kComboY = 10, kComboWidth = 200, kComboHeight = 200;
-constexpr RECT kButton{100, 80, 200, 105};
+// The controls where the settings window puts its first list and its Go! button, the list
+// filled with the colour list's items.
+constexpr settings_layout::Place comboPlace = settings_layout::resolutionList;
+constexpr settings_layout::Place buttonPlace = settings_layout::goButton;
+constexpr RECT buttonArea = buttonPlace.Area();
 
 std::vector<int> g_commands;  // notification codes the parent received, in order
 std::vector<LPARAM> g_senders;
@@ -27,12 +31,11 @@ LRESULT CALLBACK Parent(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-POINT FieldCentre() { return controls::Centre(controls::ComboFieldRect(kComboX, kComboY, kComboWidth)); }
+constexpr RECT comboField = controls::ComboFieldRect(comboPlace.x, comboPlace.y, comboPlace.width);
 
-POINT ItemCentre(int row)
-{
-    return controls::Centre(controls::ComboItemRect(controls::ComboFieldRect(kComboX, kComboY, kComboWidth), row));
-}
+POINT FieldCentre() { return controls::Centre(comboField); }
+
+POINT ItemCentre(int row) { return controls::Centre(controls::ComboItemRect(comboField, row)); }
 
 std::vector<headless::Event> ClickAt(POINT p) { return headless::Click("Settings", p.x, p.y); }
 
@@ -50,10 +53,12 @@ protected:
         CleanSlate();
         g_commands.clear();
         g_senders.clear();
-        settings = MakeWindow("Settings", 350, 150, Parent);
-        combo = MakeChild("ComboBox", "", settings, 0, kComboX, kComboY, kComboWidth, kComboHeight, CBS_DROPDOWNLIST);
-        button = MakeChild("Button", "Go!", settings, 1, kButton.left, kButton.top, 100, 25);
-        for (const char* item : {"Zorble Colors", "Red", "Green", "Blue"})
+        settings = MakeWindow("Settings", settings_layout::windowWidth, settings_layout::windowHeight, Parent);
+        combo = MakeChild("ComboBox", "", settings, 0, comboPlace.x, comboPlace.y, comboPlace.width, comboPlace.height,
+                          CBS_DROPDOWNLIST);
+        button = MakeChild("Button", "Go!", settings, 1, buttonPlace.x, buttonPlace.y, buttonPlace.width,
+                           buttonPlace.height);
+        for (const char* item : settings_layout::colourItems)
             SendMessageA(combo, CB_ADDSTRING, 255, reinterpret_cast<LPARAM>(item));
         SendMessageA(combo, CB_SETCURSEL, 0, 0);
         ShowWindow(settings, SW_SHOW);
@@ -72,7 +77,7 @@ protected:
 
 TEST_F(Controls, ComboBoxHandlesTheUsersClicksAndKeys)
 {
-    const int kSelectionChanged = CBN_SELCHANGE;
+    const int selectionChanged = CBN_SELCHANGE;
     struct Case {
         const char* what;
         std::vector<headless::Event> script;
@@ -83,7 +88,7 @@ TEST_F(Controls, ComboBoxHandlesTheUsersClicksAndKeys)
         {"click the box, then an item",
          Join({ClickAt(FieldCentre()), ClickAt(ItemCentre(2))}),
          2,
-         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, kSelectionChanged}},
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, selectionChanged}},
         {"click the box, then the item already selected",
          Join({ClickAt(FieldCentre()), ClickAt(ItemCentre(0))}),
          0,
@@ -100,22 +105,22 @@ TEST_F(Controls, ComboBoxHandlesTheUsersClicksAndKeys)
          Join({ClickAt(FieldCentre()), headless::KeyPress(VK_DOWN), headless::KeyPress(VK_DOWN),
                headless::KeyPress(VK_RETURN)}),
          2,
-         {CBN_SETFOCUS, CBN_DROPDOWN, kSelectionChanged, kSelectionChanged, CBN_SELENDOK, CBN_CLOSEUP}},
+         {CBN_SETFOCUS, CBN_DROPDOWN, selectionChanged, selectionChanged, CBN_SELENDOK, CBN_CLOSEUP}},
         {"open, Down, Escape restores",
          Join({ClickAt(FieldCentre()), headless::KeyPress(VK_DOWN), headless::KeyPress(VK_ESCAPE)}),
          0,
-         {CBN_SETFOCUS, CBN_DROPDOWN, kSelectionChanged, CBN_SELENDCANCEL, CBN_CLOSEUP, kSelectionChanged}},
+         {CBN_SETFOCUS, CBN_DROPDOWN, selectionChanged, CBN_SELENDCANCEL, CBN_CLOSEUP, selectionChanged}},
         {"press on the box, release over an item",
          Join({{headless::MouseDown("Settings", FieldCentre().x, FieldCentre().y),
                 headless::MouseMove("Settings", ItemCentre(3).x, ItemCentre(3).y),
                 headless::MouseUp("Settings", ItemCentre(3).x, ItemCentre(3).y)}}),
          3,
-         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, kSelectionChanged}},
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, selectionChanged}},
         {"pick an item, then Down and Up on the closed focused list",
          Join({ClickAt(FieldCentre()), ClickAt(ItemCentre(3)), headless::KeyPress(VK_DOWN),
                headless::KeyPress(VK_UP)}),
          2,
-         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, kSelectionChanged, kSelectionChanged}},
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, selectionChanged, selectionChanged}},
         {"click an item area while the list is closed hits the other control or nothing",
          ClickAt(ItemCentre(1)),
          0,
@@ -149,9 +154,9 @@ TEST_F(Controls, OpenListIsVisibleToDriversAtTheSharedGeometry)
     ASSERT_TRUE(host.GetControl(settings, 0, view));
     EXPECT_EQ(view.window, combo);
     EXPECT_EQ(view.kind, portable::ControlKind::ComboBox);
-    EXPECT_EQ(view.rect.top, kComboY);
-    EXPECT_EQ(view.rect.bottom, kComboY + controls::kComboFieldHeight);
-    EXPECT_EQ(view.rect.right, kComboX + kComboWidth);
+    EXPECT_EQ(view.rect.top, comboPlace.y);
+    EXPECT_EQ(view.rect.bottom, comboPlace.y + controls::kComboFieldHeight);
+    EXPECT_EQ(view.rect.right, comboPlace.x + comboPlace.width);
     EXPECT_TRUE(view.dropped);
     EXPECT_TRUE(view.focused);
     EXPECT_TRUE(view.visible);
@@ -164,8 +169,8 @@ TEST_F(Controls, OpenListIsVisibleToDriversAtTheSharedGeometry)
     ASSERT_TRUE(host.GetControl(settings, 1, view));
     EXPECT_EQ(view.kind, portable::ControlKind::Button);
     EXPECT_EQ(view.text, "Go!");
-    EXPECT_EQ(view.rect.left, kButton.left);
-    EXPECT_EQ(view.rect.bottom, kButton.bottom);
+    EXPECT_EQ(view.rect.left, buttonArea.left);
+    EXPECT_EQ(view.rect.bottom, buttonArea.bottom);
     EXPECT_FALSE(host.GetControl(settings, 2, view));
     RECT client{};
     GetClientRect(combo, &client);
@@ -174,7 +179,7 @@ TEST_F(Controls, OpenListIsVisibleToDriversAtTheSharedGeometry)
 
 TEST_F(Controls, ButtonClicksOnReleaseOverIt)
 {
-    const POINT centre = controls::Centre(kButton);
+    const POINT centre = controls::Centre(buttonArea);
     struct Case {
         const char* what;
         std::vector<headless::Event> script;
@@ -258,7 +263,7 @@ TEST_F(Controls, CancelledListKeepsItsSelectionInsideTheList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-        for (const char* item : {"Zorble Colors", "Red", "Green", "Blue"})
+        for (const char* item : settings_layout::colourItems)
             SendMessageA(combo, CB_ADDSTRING, 255, reinterpret_cast<LPARAM>(item));
         SendMessageA(combo, CB_SETCURSEL, 2, 0);
         SetFocus(settings);
@@ -285,7 +290,7 @@ TEST_F(Controls, OpenListShrunkFromBelowStillShowsItems)
     const char* const names[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
     for (const char* name : names) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     SendMessageA(combo, CB_SETCURSEL, 0, 0);
-    const int shown = controls::ComboVisibleItems(kComboHeight, 12);
+    const int shown = controls::ComboVisibleItems(comboPlace.height, 12);
     ASSERT_LT(shown, 12);
     SetFocus(settings);
     headless::Play(ClickAt(FieldCentre()));

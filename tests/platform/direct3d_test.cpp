@@ -241,19 +241,19 @@ TEST_F(Direct3D, ReferencesAndTheirReleaseOrder)
         ObjectEvent event;
         ULONG references;
     };
-    static const Row kOrder[] = {
+    static const Row releaseOrder[] = {
         {"ID3DXFont", ObjectEvent::Release, 0},         {"ID3DXFont", ObjectEvent::Destroyed, 0},
         {"IDirect3DSurface9", ObjectEvent::Release, 0}, {"IDirect3DDevice9", ObjectEvent::Release, 0},
         {"IDirect3DSurface9", ObjectEvent::Destroyed, 0}, {"IDirect3DDevice9", ObjectEvent::Destroyed, 0},
         {"IDirect3D9", ObjectEvent::Release, 0},        {"IDirect3D9", ObjectEvent::Destroyed, 0},
     };
     const auto& events = headless::ObjectEvents();
-    ASSERT_EQ(events.size() - start, std::size(kOrder));
-    for (std::size_t i = 0; i < std::size(kOrder); ++i) {
+    ASSERT_EQ(events.size() - start, std::size(releaseOrder));
+    for (std::size_t i = 0; i < std::size(releaseOrder); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(events[start + i].object, kOrder[i].object);
-        EXPECT_EQ(events[start + i].event, kOrder[i].event);
-        EXPECT_EQ(events[start + i].references, kOrder[i].references);
+        EXPECT_EQ(events[start + i].object, releaseOrder[i].object);
+        EXPECT_EQ(events[start + i].event, releaseOrder[i].event);
+        EXPECT_EQ(events[start + i].references, releaseOrder[i].references);
     }
 }
 

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "tests/platform/platform_test_support.h"
+#include "tests/support/sequence_check.h"
 
 using namespace platform_test;
+using sequence_check::CallLines;
+using sequence_check::ExpectSameLines;
 
 namespace {
 
@@ -523,11 +526,6 @@ TEST_F(Headless, RecordsTheProgramsCallsButNotTheLayersOwn)
     headless::RecordCalls(false);
     GetFocus();
 
-    std::vector<std::string> calls;
-    for (const headless::CallRecord& record : headless::Calls()) {
-        if (record.call != "PeekMessageA" && record.call != "TranslateMessage")
-            calls.push_back(record.call + "(" + record.arguments + ")");
-    }
     // DefWindowProcA destroys the window on WM_CLOSE: that DestroyWindow is the layer's, and
     // only the procedure's own calls inside it are recorded.
     const std::vector<std::string> expected = {
@@ -540,7 +538,7 @@ TEST_F(Headless, RecordsTheProgramsCallsButNotTheLayersOwn)
         "DefWindowProcA(window=\"Recorded\", message=WM_KILLFOCUS, wParam=0x0, lParam=0)",
         "DefWindowProcA(window=\"Recorded\", message=WM_DESTROY, wParam=0x0, lParam=0)",
     };
-    EXPECT_EQ(calls, expected);
+    ExpectSameLines(expected, CallLines({"PeekMessageA", "TranslateMessage"}), "a close box with calls recorded");
 }
 
 TEST_F(Headless, InputDevicesRecordTheirCallsAndNotTheLayersForegroundChecks)
@@ -560,9 +558,6 @@ TEST_F(Headless, InputDevicesRecordTheirCallsAndNotTheLayersForegroundChecks)
     mouse->GetDeviceState(sizeof state, &state);
     mouse->Release();
     input->Release();
-    std::vector<std::string> calls;
-    for (const headless::CallRecord& record : headless::Calls())
-        calls.push_back(record.call + "(" + record.arguments + ")");
     const std::vector<std::string> expected = {
         "GetModuleHandleA(name=null)",
         "DirectInput8Create(instance=module, version=0x800, interface=IID_IDirectInput8A, outer=null)",
@@ -574,7 +569,7 @@ TEST_F(Headless, InputDevicesRecordTheirCallsAndNotTheLayersForegroundChecks)
         "IDirectInputDevice8.mouse::Release()",
         "IDirectInput8::Release()",
     };
-    EXPECT_EQ(calls, expected);
+    ExpectSameLines(expected, CallLines(), "a mouse opened, acquired and read");
 }
 
 TEST_F(Headless, ThrownBadAllocLeavesTheLayerAsItWas)

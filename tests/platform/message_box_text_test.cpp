@@ -69,17 +69,17 @@ TEST(MessageBoxText, TheLongestErrorTextBreaksIntoLinesThatFitAndLosesNothing)
     std::string text;
     while (text.size() < 4999) text += "Error couldnt create the device for the window. ";
     text.resize(4999);
-    constexpr int kWidth = 137;
-    const std::string wrapped = WrapText(text, kWidth, Characters);
+    constexpr int lineWidth = 137;
+    const std::string wrapped = WrapText(text, lineWidth, Characters);
     std::size_t lines = 0;
     std::size_t start = 0;
     while (start <= wrapped.size()) {
         const std::size_t end = std::min(wrapped.find('\n', start), wrapped.size());
-        EXPECT_LE(Characters(std::string_view(wrapped).substr(start, end - start)), kWidth) << "line " << lines;
+        EXPECT_LE(Characters(std::string_view(wrapped).substr(start, end - start)), lineWidth) << "line " << lines;
         ++lines;
         start = end + 1;
     }
-    EXPECT_LE(lines, 4999u / (kWidth - 20));
+    EXPECT_LE(lines, 4999u / (lineWidth - 20));
     // Every break took one space, so the words and their order are all there.
     std::string rejoined = wrapped;
     for (char& c : rejoined) c = c == '\n' ? ' ' : c;

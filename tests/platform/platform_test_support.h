@@ -1,8 +1,7 @@
 #pragma once
-// Shared by the portable layer's tests: message sequences compared with tables (each
-// entry names the window by title, or by class when it has none), and a few windows.
+// Shared by the portable layer's tests: a few windows, a pump and a clean slate. Message
+// sequences are compared by tests/support/sequence_check.h.
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -10,20 +9,6 @@
 #include "platform/services.h"
 
 namespace platform_test {
-
-enum Check { kMessageOnly = 0, kWParam = 1, kLParam = 2, kBoth = 3 };
-
-struct Expected {
-    const char* window;
-    UINT message;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-    int check = kMessageOnly;
-};
-
-// Compares the recorded messages with the table, printing both side by side on a mismatch.
-void ExpectSequence(std::span<const Expected> expected, const char* context);
-std::string MessageName(UINT message);
 
 // Handles every waiting message and scripted event that can be taken now; returns the
 // quit code if WM_QUIT came (then -1 if it did not).

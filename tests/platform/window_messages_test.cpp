@@ -4,8 +4,10 @@
 #include <stdexcept>
 
 #include "tests/platform/platform_test_support.h"
+#include "tests/support/sequence_check.h"
 
 using namespace platform_test;
+using namespace sequence_check;
 
 namespace {
 
@@ -59,16 +61,16 @@ LRESULT CALLBACK QuitsOnDestroy(HWND window, UINT message, WPARAM wParam, LPARAM
 
 TEST_F(WindowMessages, CreateShowUpdateDestroy)
 {
-    static const Expected kSequence[] = {
+    static const ExpectedMessage sequence[] = {
         {"Main", WM_CREATE},
         {"Go", WM_CREATE},
-        {"Main", WM_ACTIVATEAPP, TRUE, 0, kBoth},
-        {"Main", WM_ACTIVATE, WA_ACTIVE, 0, kBoth},
-        {"Main", WM_SETFOCUS, 0, 0, kWParam},
+        {"Main", WM_ACTIVATEAPP, TRUE, 0},
+        {"Main", WM_ACTIVATE, WA_ACTIVE, 0},
+        {"Main", WM_SETFOCUS, 0},
         {"Main", WM_PAINT},
-        {"Main", WM_ACTIVATE, WA_INACTIVE, 0, kWParam},
-        {"Main", WM_ACTIVATEAPP, FALSE, 0, kWParam},
-        {"Main", WM_KILLFOCUS, 0, 0, kWParam},
+        {"Main", WM_ACTIVATE, WA_INACTIVE},
+        {"Main", WM_ACTIVATEAPP, FALSE},
+        {"Main", WM_KILLFOCUS, 0},
         {"Main", WM_DESTROY},
         {"Go", WM_DESTROY},
     };
@@ -85,7 +87,7 @@ TEST_F(WindowMessages, CreateShowUpdateDestroy)
     UpdateWindow(main);
     UpdateWindow(main);  // painted already: nothing more
     EXPECT_TRUE(DestroyWindow(main));
-    ExpectSequence(kSequence, "create, show, update, destroy");
+    ExpectMessages(sequence, "create, show, update, destroy");
     EXPECT_FALSE(IsWindow(main));
     EXPECT_FALSE(IsWindow(g_childMadeInCreate));
     EXPECT_EQ(GetForegroundWindow(), nullptr);
@@ -99,8 +101,8 @@ TEST_F(WindowMessages, ExceptionFromCreateLeavesNoWindow)
     ASSERT_NE(g_windowInCreate, nullptr);
     EXPECT_FALSE(IsWindow(g_windowInCreate));
     EXPECT_FALSE(IsWindow(g_childMadeInCreate));
-    static const Expected kSequence[] = {{"Thrower", WM_CREATE}, {"ComboBox", WM_CREATE}};
-    ExpectSequence(kSequence, "no message after the exception");
+    static const ExpectedMessage sequence[] = {{"Thrower", WM_CREATE}, {"ComboBox", WM_CREATE}};
+    ExpectMessages(sequence, "no message after the exception");
     // The layer is still usable.
     HWND next = MakeWindow("After");
     EXPECT_TRUE(IsWindow(next));
@@ -110,8 +112,8 @@ TEST_F(WindowMessages, CreateRefusedByItsProcedureIsDestroyed)
 {
     headless::RecordMessages(true);
     EXPECT_EQ(MakeWindow("Refused", 100, 100, RefusesCreate), nullptr);
-    static const Expected kSequence[] = {{"Refused", WM_CREATE}, {"Refused", WM_DESTROY}};
-    ExpectSequence(kSequence, "WM_CREATE returning -1");
+    static const ExpectedMessage sequence[] = {{"Refused", WM_CREATE}, {"Refused", WM_DESTROY}};
+    ExpectMessages(sequence, "WM_CREATE returning -1");
 }
 
 TEST_F(WindowMessages, CloseBoxDestroysThroughDefWindowProcAndEndsTheLoop)
@@ -130,14 +132,14 @@ TEST_F(WindowMessages, CloseBoxDestroysThroughDefWindowProcAndEndsTheLoop)
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(msg.wParam, 7u);
     EXPECT_EQ(loops, 1);
-    static const Expected kSequence[] = {
+    static const ExpectedMessage sequence[] = {
         {"Main", WM_CLOSE},
-        {"Main", WM_ACTIVATE, WA_INACTIVE, 0, kWParam},
-        {"Main", WM_ACTIVATEAPP, FALSE, 0, kWParam},
+        {"Main", WM_ACTIVATE, WA_INACTIVE},
+        {"Main", WM_ACTIVATEAPP, FALSE},
         {"Main", WM_KILLFOCUS},
         {"Main", WM_DESTROY},
     };
-    ExpectSequence(kSequence, "close box");
+    ExpectMessages(sequence, "close box");
     EXPECT_FALSE(IsWindow(main));
 }
 
@@ -173,13 +175,13 @@ TEST_F(WindowMessages, QueueOrderIsPostedThenQuitThenInput)
 
 TEST_F(WindowMessages, PostingStopsAtTheQueueLimitButQuitStillComes)
 {
-    constexpr int kLimit = 10000;
+    constexpr int queueLimit = 10000;
     HWND main = MakeWindow("Main");
-    for (int i = 0; i < kLimit; ++i) {
+    for (int i = 0; i < queueLimit; ++i) {
         ASSERT_TRUE(PostMessageA(main, WM_USER, static_cast<WPARAM>(i), 0)) << "post " << i;
     }
-    EXPECT_FALSE(PostMessageA(main, WM_USER, kLimit, 0));
-    EXPECT_FALSE(PostMessageA(nullptr, WM_USER, kLimit, 0));  // thread messages share the queue
+    EXPECT_FALSE(PostMessageA(main, WM_USER, queueLimit, 0));
+    EXPECT_FALSE(PostMessageA(nullptr, WM_USER, queueLimit, 0));  // thread messages share the queue
     EXPECT_FALSE(PostMessageA(nullptr, WM_QUIT, 9, 0));       // a posted quit is a posted message
     // The quit flag lies beside the queue, so a full queue cannot keep it out.
     PostQuitMessage(7);
@@ -189,9 +191,9 @@ TEST_F(WindowMessages, PostingStopsAtTheQueueLimitButQuitStillComes)
     ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), 1);
     EXPECT_EQ(msg.wParam, 0u);
     // One taken makes room for one.
-    EXPECT_TRUE(PostMessageA(main, WM_USER, kLimit, 0));
-    EXPECT_FALSE(PostMessageA(main, WM_USER, kLimit + 1, 0));
-    for (int i = 1; i <= kLimit; ++i) {
+    EXPECT_TRUE(PostMessageA(main, WM_USER, queueLimit, 0));
+    EXPECT_FALSE(PostMessageA(main, WM_USER, queueLimit + 1, 0));
+    for (int i = 1; i <= queueLimit; ++i) {
         ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), 1) << "message " << i;
         ASSERT_EQ(msg.message, static_cast<UINT>(WM_USER));
         ASSERT_EQ(msg.wParam, static_cast<WPARAM>(i));
@@ -211,12 +213,12 @@ TEST_F(WindowMessages, KeyDownLParamCarriesRepeatAndExtendedBits)
         UINT message;
         DWORD lParam;
     };
-    static const Row kRows[] = {
+    static const Row rows[] = {
         {WM_KEYDOWN, 0x01480001u},  // extended, scan 0x48
         {WM_KEYDOWN, 0x41480001u},  // was already down
         {WM_KEYUP, 0xC1480001u},
     };
-    for (const Row& row : kRows) {
+    for (const Row& row : rows) {
         MSG msg;
         ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
         EXPECT_EQ(msg.hwnd, main);
@@ -235,16 +237,16 @@ TEST_F(WindowMessages, ActivationFollowsTheApplicationsFocus)
     headless::Play(headless::KeyPress('A'));
     headless::Play(headless::Activate("Main"));
     Pump();
-    static const Expected kSequence[] = {
-        {"Main", WM_ACTIVATE, WA_INACTIVE, 0, kWParam},
-        {"Main", WM_ACTIVATEAPP, FALSE, 0, kWParam},
+    static const ExpectedMessage sequence[] = {
+        {"Main", WM_ACTIVATE, WA_INACTIVE},
+        {"Main", WM_ACTIVATEAPP, FALSE},
         {"Main", WM_KILLFOCUS},
         // keys while another application has the focus do not arrive
-        {"Main", WM_ACTIVATEAPP, TRUE, 0, kWParam},
-        {"Main", WM_ACTIVATE, WA_ACTIVE, 0, kWParam},
+        {"Main", WM_ACTIVATEAPP, TRUE},
+        {"Main", WM_ACTIVATE, WA_ACTIVE},
         {"Main", WM_SETFOCUS},
     };
-    ExpectSequence(kSequence, "deactivate and activate");
+    ExpectMessages(sequence, "deactivate and activate");
     EXPECT_EQ(GetForegroundWindow(), main);
 }
 
@@ -267,25 +269,25 @@ TEST_F(WindowMessages, EveryNewWindowsFirstActivationSendsActivateApp)
     HWND second = MakeWindow("Second");
     headless::RecordMessages(true);
     ShowWindow(second, SW_SHOW);
-    static const Expected kSequence[] = {
-        {"First", WM_ACTIVATE, WA_INACTIVE, 0, kWParam},
-        {"Second", WM_ACTIVATEAPP, TRUE, 0, kWParam},
-        {"Second", WM_ACTIVATE, WA_ACTIVE, 0, kWParam},
+    static const ExpectedMessage sequence[] = {
+        {"First", WM_ACTIVATE, WA_INACTIVE},
+        {"Second", WM_ACTIVATEAPP, TRUE},
+        {"Second", WM_ACTIVATE, WA_ACTIVE},
         {"First", WM_KILLFOCUS},
         {"Second", WM_SETFOCUS},
     };
-    ExpectSequence(kSequence, "a second window shown while the application is active");
+    ExpectMessages(sequence, "a second window shown while the application is active");
     // Destroying the active window hands the activation back without leaving the application.
     headless::ClearMessages();
     DestroyWindow(second);
-    static const Expected kBack[] = {
-        {"Second", WM_ACTIVATE, WA_INACTIVE, 0, kWParam},
-        {"First", WM_ACTIVATE, WA_ACTIVE, 0, kWParam},
+    static const ExpectedMessage handedBack[] = {
+        {"Second", WM_ACTIVATE, WA_INACTIVE},
+        {"First", WM_ACTIVATE, WA_ACTIVE},
         {"Second", WM_KILLFOCUS},
         {"First", WM_SETFOCUS},
         {"Second", WM_DESTROY},
     };
-    ExpectSequence(kBack, "destroying the active one of two windows");
+    ExpectMessages(handedBack, "destroying the active one of two windows");
     EXPECT_EQ(GetForegroundWindow(), first);
 }
 

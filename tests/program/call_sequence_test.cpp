@@ -6,17 +6,18 @@
 #include <cstdio>
 #include <initializer_list>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/demo_window.h"
 #include "program_harness.h"
+#include "tests/support/sequence_check.h"
 
 namespace {
 
 using namespace program_test;
+using sequence_check::ExpectSameLines;
 
 // Calls that say nothing of their own about a set-up path: the resource look-ups (what
 // they give appears by name in the calls that use it), the message pump and the default
@@ -89,28 +90,6 @@ std::vector<std::string> Recorded(Mark from, Mark until = {},
         }
     }
     return lines;
-}
-
-// Compares in order and exactly; on a mismatch prints every row, the differing ones as the
-// expected call above the actual one.
-void ExpectCalls(const std::vector<std::string>& expected, const std::vector<std::string>& actual,
-                 const std::string& context)
-{
-    if (actual == expected) {
-        return;
-    }
-    std::ostringstream report;
-    const std::size_t rows = std::max(actual.size(), expected.size());
-    for (std::size_t i = 0; i < rows; ++i) {
-        const std::string& e = i < expected.size() ? expected[i] : std::string("(nothing)");
-        const std::string& a = i < actual.size() ? actual[i] : std::string("(nothing)");
-        if (e == a) {
-            report << "    " << e << "\n";
-        } else {
-            report << "!!  expected " << e << "\n    actual   " << a << "\n";
-        }
-    }
-    ADD_FAILURE() << context << ": calls differ\n" << report.str();
 }
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts)
@@ -234,7 +213,7 @@ TEST(CallSequence, SettingsWindowIsBuiltAsDescribed)
         headless::RecordCalls(true);
         ClickSettings(cancelButton);
         RunWinMain();
-        ExpectCalls(settingsCreation, Recorded({}, {"GetMessageA"}), "settings window");
+        ExpectSameLines(settingsCreation, Recorded({}, {"GetMessageA"}), "settings window");
     });
 }
 
@@ -263,7 +242,7 @@ TEST_P(SettingsEnd, EndsTheSettingsLoopAsDescribed)
             PlayFramesThenClose(1);
         }
         EXPECT_EQ(RunWinMain(), 0);
-        ExpectCalls(*c.expected, Recorded({"GetMessageA"}, {"RegisterClassExA", 2}), c.name);
+        ExpectSameLines(*c.expected, Recorded({"GetMessageA"}, {"RegisterClassExA", 2}), c.name);
         EXPECT_EQ(!Recorded({"RegisterClassExA", 2}).empty(), c.demoRuns);
     });
 }
@@ -299,7 +278,7 @@ TEST(CallSequence, GoCommandWithANotificationCodeDoesNothing)
         headless::Play(headless::Post(settingsTitle, WM_COMMAND, MAKEWPARAM(cancelButtonId, 1), 0));
         ClickSettings(cancelButton);
         RunWinMain();
-        ExpectCalls(cancelPressed, Recorded({"GetMessageA"}), "commands with a notification code, then Cancel!");
+        ExpectSameLines(cancelPressed, Recorded({"GetMessageA"}), "commands with a notification code, then Cancel!");
         EXPECT_EQ(runDemo, 0);
     });
 }
@@ -333,7 +312,7 @@ TEST(CallSequence, ListWithoutSelectionLeavesItsChoiceUnchanged)
             PlayFramesThenClose(1);
             RunWinMain();
 
-            ExpectCalls(goPressed, Recorded({"GetMessageA"}, {"RegisterClassExA", 2}), c.name);
+            ExpectSameLines(goPressed, Recorded({"GetMessageA"}, {"RegisterClassExA", 2}), c.name);
             EXPECT_EQ(screenWidth, c.width);
             EXPECT_EQ(screenHeight, c.height);
             EXPECT_EQ(raycaster.noiseColours, 0);
@@ -355,7 +334,7 @@ TEST(CallSequence, DemoSetUpWithTheChosenSettings)
         ClickSettings(goButton);
         PlayFramesThenClose(1);
         RunWinMain();
-        ExpectCalls(Join({renderWindow, device, input, {loopStart}}),
+        ExpectSameLines(Join({renderWindow, device, input, {loopStart}}),
                     Recorded({"RegisterClassExA", 2}, {"PeekMessageA"}), "render window, device, font and input");
         EXPECT_TRUE(RecordedBoxes().empty());
     });
@@ -443,7 +422,7 @@ TEST_P(InputFailure, ShowsItsBoxAndGoesOnAsDescribed)
         ClickSettings(goButton);
         PlayFramesThenClose(1);
         RunWinMain();
-        ExpectCalls(c.expected, Recorded({"DirectInput8Create"}, {"PeekMessageA"}), c.name);
+        ExpectSameLines(c.expected, Recorded({"DirectInput8Create"}, {"PeekMessageA"}), c.name);
     });
 }
 
@@ -462,7 +441,7 @@ TEST_P(RenderFailure, ShowsItsBoxThenTheLaunchFailure)
         ClickSettings(goButton);
         PlayFramesThenClose(1);
         EXPECT_EQ(RunWinMain(), 0);
-        ExpectCalls(c.expected, Recorded({"RegisterClassExA", 2}, {"PeekMessageA"}), c.name);
+        ExpectSameLines(c.expected, Recorded({"RegisterClassExA", 2}, {"PeekMessageA"}), c.name);
     });
 }
 
@@ -495,7 +474,7 @@ TEST(CallSequence, AnExceptionOtherThanErrorGetsTheUnknownExceptionBox)
             headless::OnPresent(FailOnFirstFrame);
             ClickSettings(goButton);
             EXPECT_EQ(RunWinMain(), 0);
-            ExpectCalls(c.expected, Recorded(c.from), c.call);
+            ExpectSameLines(c.expected, Recorded(c.from), c.call);
         });
     }
 }
@@ -514,7 +493,7 @@ TEST(CallSequence, SetUpBoxIsOwnedByTheForegroundWindow)
         headless::RecordCalls(true);
         headless::FailCall("D3DXCreateFontA");
         EXPECT_TRUE(renderHost.InitDevice(false, 32));
-        ExpectCalls({"GetForegroundWindow()",
+        ExpectSameLines({"GetForegroundWindow()",
                      "MessageBoxA(owner=\"Another window\", text=\"Error Couldnt create font\", caption=\"Error !\", "
                      "style=0x10)"},
                     Recorded({"GetForegroundWindow"}, {"DirectInput8Create"}), "font failure behind another window");
@@ -559,11 +538,11 @@ TEST(CallSequence, FramePassesPollKeyboardThenMouseThenDrawAndTheEndReleasesInpu
              "DispatchMessageA(window=\"Zorble_Ray\", message=WM_CLOSE)", "PostQuitMessage(exitCode=0)", peek},
         });
         const std::set<std::string, std::less<>> lookUpsAndDefaults = {"DefWindowProcA"};
-        ExpectCalls(expected, Recorded({"SetFocus"}, {"IDirectInputDevice8.keyboard::Unacquire"}, lookUpsAndDefaults),
+        ExpectSameLines(expected, Recorded({"SetFocus"}, {"IDirectInputDevice8.keyboard::Unacquire"}, lookUpsAndDefaults),
                     "two frame passes");
         // Each device is unacquired before it is released, the keyboard first, then the
         // DirectInput object.
-        ExpectCalls({"IDirectInputDevice8.keyboard::Unacquire()", "IDirectInputDevice8.keyboard::Release()",
+        ExpectSameLines({"IDirectInputDevice8.keyboard::Unacquire()", "IDirectInputDevice8.keyboard::Release()",
                      "IDirectInputDevice8.mouse::Unacquire()", "IDirectInputDevice8.mouse::Release()",
                      "IDirectInput8::Release()"},
                     Recorded({"IDirectInputDevice8.keyboard::Unacquire"}), "input released when the loop ends");
@@ -612,7 +591,7 @@ TEST(CallSequence, BitsPerPixelChooseTheBackBufferFormat)
             if (actual.size() > expected.size()) {
                 actual.resize(expected.size());
             }
-            ExpectCalls(expected, actual, "InitDevice(false, " + std::to_string(c.bitsPerPixel) + ")");
+            ExpectSameLines(expected, actual, "InitDevice(false, " + std::to_string(c.bitsPerPixel) + ")");
         });
     }
 }
@@ -645,7 +624,7 @@ TEST(CallSequence, FullscreenGivesAPopupWindowAndAFullscreenDevice)
         if (actual.size() > expected.size()) {
             actual.resize(expected.size());
         }
-        ExpectCalls(expected, actual, "fullscreen");
+        ExpectSameLines(expected, actual, "fullscreen");
     });
 }
 
@@ -734,7 +713,7 @@ TEST(CallSequence, MouseSnapshotKeepsTheLastReadWithMotion)
             }
         }
         const std::string read = "IDirectInputDevice8.mouse::GetDeviceState(size=16)";
-        ExpectCalls({read, read, read, "GetCursorPos()", read, read, "GetCursorPos()", read, "GetCursorPos()", read,
+        ExpectSameLines({read, read, read, "GetCursorPos()", read, read, "GetCursorPos()", read, "GetCursorPos()", read,
                      "GetCursorPos()"},
                     reads, "mouse reads");
     });

@@ -224,17 +224,4 @@ TEST(ErrorReporting, ThirtyTwoBitsGiveALockableA8R8G8B8BackBufferWithoutABox)
     });
 }
 
-TEST(ErrorReporting, ShowErrorFormatsAndCutsOverlongTexts)
-{
-    InFreshProcess([] {
-        const std::string longText(6000, 'x');
-        ShowError("%s", longText.c_str());
-        ShowError("Invalid Format for BackBuffer you choose %d", -3);
-        ASSERT_EQ(headless::MessageBoxes().size(), 2u);
-        EXPECT_EQ(headless::MessageBoxes()[0].text, std::string(4999, 'x'));
-        EXPECT_EQ(headless::MessageBoxes()[0].caption, "Error !");
-        EXPECT_EQ(headless::MessageBoxes()[1].text, "Invalid Format for BackBuffer you choose -3");
-    });
-}
-
 }  // namespace

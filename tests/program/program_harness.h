@@ -13,59 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_settings.h"
 #include "app/error_reporting.h"
+#include "app/settings_window.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
-#include "host/singletons.h"
-#include "platform/portable/include/controls.h"
+#include "host/host_and_world.h"
 #include "platform/portable/drivers/headless/headless.h"
 #include "platform/services.h"
+#include "tools/program_script.h"
 
 namespace program_test {
 
-inline constexpr const char* settingsTitle = "Raycast Demo";
-inline constexpr const char* renderTitle = "Zorble_Ray";
-
-inline constexpr RECT resolutionField = portable::controls::ComboFieldRect(10, 10, 200);
-inline constexpr RECT colourField = portable::controls::ComboFieldRect(10, 40, 200);
-inline constexpr RECT goButton{100, 80, 200, 105};
-inline constexpr RECT cancelButton{205, 80, 305, 105};
-
-inline void ClickSettings(const RECT& area)
-{
-    const POINT centre = portable::controls::Centre(area);
-    headless::Play(headless::Click(settingsTitle, centre.x, centre.y));
-}
-
-// Opens a list with a click and clicks one of its items.
-inline void ChooseItem(const RECT& field, int item)
-{
-    ClickSettings(field);
-    ClickSettings(portable::controls::ComboItemRect(field, item));
-}
-
-inline void PlayKeysBetweenFrames(const std::string& keys)
-{
-    for (const char letter : keys) {
-        headless::Play(headless::AfterFrames(1));
-        const UINT key = letter == 'U' ? VK_UP : letter == 'D' ? VK_DOWN : letter == 'L' ? VK_LEFT : VK_RIGHT;
-        headless::Play(headless::KeyPress(key));
-    }
-}
-
-// Frames, then the render window's close box.
-inline void PlayFramesThenClose(long frames)
-{
-    headless::Play(headless::AfterFrames(frames));
-    headless::Play(headless::Close(renderTitle));
-}
-
-inline int RunWinMain()
-{
-    char commandLine[] = "";
-    return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
-}
+// The scripted user: the settings window's controls, clicks, keys and WinMain.
+using namespace program_script;
 
 // Runs body in a child process. The child collects its failed expectations and writes them
 // to stderr, which the parent shows when the child exits nonzero.

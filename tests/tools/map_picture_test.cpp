@@ -70,14 +70,6 @@ struct View {
     std::string keys{};
 };
 
-std::string PoseText(const std::array<double, 3>& pose)
-{
-    std::ostringstream text;
-    text.precision(17);
-    text << pose[0] << "," << pose[1] << "," << pose[2];
-    return text.str();
-}
-
 std::vector<std::string> ViewArguments(const View& view)
 {
     std::vector<std::string> arguments;
@@ -403,17 +395,8 @@ TEST(MapPicture, BadMapArgumentsFailCleanly)
     };
     for (const Case& c : cases) {
         ScratchDirectory directory;
-        std::vector<std::string> arguments;
-        std::string shown;
-        for (std::string argument : c.arguments) {
-            const std::size_t at = argument.find("{dir}");
-            if (at != std::string::npos) {
-                argument.replace(at, 5, directory.Path().string());
-            }
-            shown += " '" + argument + "'";
-            arguments.push_back(argument);
-        }
-        SCOPED_TRACE("raycast-render" + shown);
+        const std::vector<std::string> arguments = InDirectory(c.arguments, directory.Path().string());
+        SCOPED_TRACE(CommandLine("raycast-render", arguments));
         const ProgramResult result = RunProgram(renderTool, arguments);
         EXPECT_EQ(result.exitCode, 2) << result.err;
         EXPECT_EQ(result.out, "");
@@ -519,17 +502,8 @@ TEST(Figures, BadArgumentsFailCleanly)
     };
     for (const auto& c : cases) {
         ScratchDirectory directory;
-        std::vector<std::string> arguments;
-        std::string shown;
-        for (std::string argument : c.arguments) {
-            const std::size_t at = argument.find("{dir}");
-            if (at != std::string::npos) {
-                argument.replace(at, 5, directory.Path().string());
-            }
-            shown += " '" + argument + "'";
-            arguments.push_back(argument);
-        }
-        SCOPED_TRACE("raycast-figure" + shown);
+        const std::vector<std::string> arguments = InDirectory(c.arguments, directory.Path().string());
+        SCOPED_TRACE(CommandLine("raycast-figure", arguments));
         const ProgramResult result = RunProgram(figureTool, arguments);
         EXPECT_EQ(result.exitCode, 2) << result.err;
         ASSERT_FALSE(result.err.empty());

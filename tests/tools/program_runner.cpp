@@ -119,3 +119,33 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     result.err = ReadWholeFile(errPath);
     return result;
 }
+
+std::vector<std::string> InDirectory(const std::vector<std::string>& arguments, const std::string& directory)
+{
+    std::vector<std::string> expanded;
+    for (std::string argument : arguments) {
+        const std::size_t at = argument.find("{dir}");
+        if (at != std::string::npos) {
+            argument.replace(at, 5, directory);
+        }
+        expanded.push_back(argument);
+    }
+    return expanded;
+}
+
+std::string CommandLine(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::string shown = program;
+    for (const std::string& argument : arguments) {
+        shown += " '" + argument + "'";
+    }
+    return shown;
+}
+
+std::string PoseText(const std::array<double, 3>& pose)
+{
+    std::ostringstream text;
+    text.precision(17);
+    text << pose[0] << "," << pose[1] << "," << pose[2];
+    return text.str();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,3 +46,12 @@ private:
 
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& contents);
+
+// ---- Arguments
+
+// "{dir}" in an argument stands for a test's directory.
+std::vector<std::string> InDirectory(const std::vector<std::string>& arguments, const std::string& directory);
+// The program's name and its arguments, each quoted, for a test's trace.
+std::string CommandLine(const std::string& program, const std::vector<std::string>& arguments);
+// A pose as --pose takes it: X,Y,HEADING with every digit a double holds.
+std::string PoseText(const std::array<double, 3>& pose);

@@ -144,14 +144,6 @@ std::uint32_t BigEndian32(const std::string& bytes, std::size_t at)
            static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3]));
 }
 
-std::string PoseText(const std::array<double, 3>& pose)
-{
-    std::ostringstream text;
-    text.precision(17);
-    text << pose[0] << "," << pose[1] << "," << pose[2];
-    return text.str();
-}
-
 std::vector<std::string> ViewArguments(const View& view)
 {
     std::vector<std::string> arguments = {"--size", std::to_string(view.width) + "x" + std::to_string(view.height)};
@@ -184,29 +176,6 @@ RunSettings StandardOutputClosed()
     RunSettings settings;
     settings.closeStandardOutput = true;
     return settings;
-}
-
-// "{dir}" in an argument stands for a test's directory.
-std::vector<std::string> InDirectory(const std::vector<std::string>& arguments, const std::string& directory)
-{
-    std::vector<std::string> expanded;
-    for (std::string argument : arguments) {
-        const std::size_t at = argument.find("{dir}");
-        if (at != std::string::npos) {
-            argument.replace(at, 5, directory);
-        }
-        expanded.push_back(argument);
-    }
-    return expanded;
-}
-
-std::string CommandLine(const std::vector<std::string>& arguments)
-{
-    std::string shown = "raycast-render";
-    for (const std::string& argument : arguments) {
-        shown += " '" + argument + "'";
-    }
-    return shown;
 }
 
 // What a name is on disk, as far as replacing or writing it would show.
@@ -634,7 +603,7 @@ TEST(RenderTool, NonRegularOutputsAreNeverReplaced)
         }
         const auto before = Snapshot(directory);
         const std::vector<std::string> arguments = InDirectory(c.arguments, directory.Path().string());
-        SCOPED_TRACE(CommandLine(arguments));
+        SCOPED_TRACE(CommandLine("raycast-render", arguments));
 
         const ProgramResult result = Render(arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
@@ -709,7 +678,7 @@ TEST(RenderTool, OneFileNamedTwiceIsRefused)
         const auto before = Snapshot(directory);
         const std::vector<std::string> arguments =
             InDirectory({"--cells", c.cells, "--out", c.out}, directory.Path().string());
-        SCOPED_TRACE(CommandLine(arguments));
+        SCOPED_TRACE(CommandLine("raycast-render", arguments));
         const ProgramResult result = Render(arguments, RunIn(directory.Path().string()));
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.err, "raycast-render: --cells and --out name the same file\n");
@@ -850,7 +819,7 @@ TEST(RenderTool, BadArgumentsFailCleanly)
     for (const Case& c : cases) {
         ScratchDirectory directory;
         const std::vector<std::string> arguments = InDirectory(c.arguments, directory.Path().string());
-        SCOPED_TRACE(CommandLine(arguments));
+        SCOPED_TRACE(CommandLine("raycast-render", arguments));
         const ProgramResult result = Render(arguments);
         EXPECT_EQ(result.exitCode, 2) << result.err;
         EXPECT_EQ(result.out, "");
@@ -908,7 +877,7 @@ TEST(RenderTool, FailedRunLeavesExistingFilesAlone)
         ASSERT_TRUE(c.make(directory.File("other")));
         const auto before = Snapshot(directory);
         const std::vector<std::string> arguments = InDirectory(c.arguments, directory.Path().string());
-        SCOPED_TRACE(CommandLine(arguments));
+        SCOPED_TRACE(CommandLine("raycast-render", arguments));
         const ProgramResult result = Render(arguments);
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;

@@ -9,11 +9,11 @@
 #include <iterator>
 #include <new>
 
-#include "host/singletons.h"
+#include "host/host_and_world.h"
 #include "platform/portable/drivers/headless/headless.h"
-#include "tests/hardening/program_script.h"
 #include "tests/program/program_harness.h"
 #include "tests/support/counting_allocator.h"
+#include "tools/program_script.h"
 
 namespace {
 
@@ -30,24 +30,24 @@ void CountBetweenFrames(long frame)
         countAtStart = counting_allocator::Allocations();
     } else if (frame == warmUpFrames + countedFrames) {
         countAtEnd = counting_allocator::Allocations();
-        headless::Play(headless::Close(hardening::renderTitle));
+        headless::Play(headless::Close(program_script::renderTitle));
     }
 }
 
 struct Setting {
     const char* what;
-    hardening::ResolutionItem resolution;
-    hardening::ColouringItem colouring;
+    program_script::ResolutionItem resolution;
+    program_script::ColouringItem colouring;
     bool keysBetweenFrames;  // a key press after every frame, through the counted ones
 };
 
 const Setting settings[] = {
-    {"640x480, noise", hardening::resolution640x480, hardening::colouringNoise, false},
-    {"320x240, noise", hardening::resolution320x240, hardening::colouringNoise, false},
-    {"640x480, red", hardening::resolution640x480, hardening::colouringRed, false},
-    {"320x240, blue", hardening::resolution320x240, hardening::colouringBlue, false},
-    {"640x480, noise, keys", hardening::resolution640x480, hardening::colouringNoise, true},
-    {"320x240, green, keys", hardening::resolution320x240, hardening::colouringGreen, true},
+    {"640x480, noise", program_script::resolution640x480, program_script::colouringNoise, false},
+    {"320x240, noise", program_script::resolution320x240, program_script::colouringNoise, false},
+    {"640x480, red", program_script::resolution640x480, program_script::colouringRed, false},
+    {"320x240, blue", program_script::resolution320x240, program_script::colouringBlue, false},
+    {"640x480, noise, keys", program_script::resolution640x480, program_script::colouringNoise, true},
+    {"320x240, green, keys", program_script::resolution320x240, program_script::colouringGreen, true},
 };
 
 // Arrows move the viewer; the letter and the space bar also make a WM_CHAR on the way.
@@ -66,12 +66,12 @@ TEST(FrameAllocations, NoneOverAHundredFramesOfTheProgramLoop)
     for (const Setting& setting : settings) {
         SCOPED_TRACE(setting.what);
         program_test::InFreshProcess([&setting] {
-            hardening::PlaySettings(setting.resolution, setting.colouring);
+            program_script::PlaySettings(setting.resolution, setting.colouring);
             if (setting.keysBetweenFrames) {
                 PlayKeysAcrossTheCountedFrames();
             }
             headless::OnPresent(CountBetweenFrames);
-            EXPECT_EQ(hardening::RunWinMain(), 0);
+            EXPECT_EQ(program_script::RunWinMain(), 0);
             ASSERT_GE(countAtStart, 0);
             ASSERT_GE(countAtEnd, 0);
             EXPECT_EQ(countAtEnd - countAtStart, 0) << "allocations in " << countedFrames << " frames";
@@ -88,7 +88,7 @@ TEST(FrameAllocations, TheCountSeesAnAllocationInTheFrame)
     // test above proves nothing (an allocation function that is not ours, a count that
     // never runs).
     program_test::InFreshProcess([] {
-        hardening::PlaySettings(hardening::resolution320x240, hardening::colouringNoise);
+        program_script::PlaySettings(program_script::resolution320x240, program_script::colouringNoise);
         headless::OnPresent([](long frame) {
             CountBetweenFrames(frame);
             if (frame == warmUpFrames + 1) {
@@ -97,7 +97,7 @@ TEST(FrameAllocations, TheCountSeesAnAllocationInTheFrame)
                 delete[] kept;
             }
         });
-        EXPECT_EQ(hardening::RunWinMain(), 0);
+        EXPECT_EQ(program_script::RunWinMain(), 0);
         EXPECT_EQ(countAtEnd - countAtStart, 1);
     });
 }

@@ -1,6 +1,6 @@
-// Hostile texts through the error box: whatever the format and its values expand to, the
-// box shows at most 4999 characters and a terminator, and nothing is written past the
-// program's buffer (the sanitizer build checks that part).
+// The error box, whatever the format and its values expand to: the text formatted as
+// printf formats it, cut to at most 4999 characters and a terminator, and nothing written
+// past the program's buffer (the sanitizer build checks that part).
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 
 namespace {
 
-// The format of each row is built at run time on purpose: no literal could be 6000
+// The format of some rows is built at run time on purpose: no literal could be 6000
 // characters long here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
 
-TEST(HostileErrorTexts, CutTo4999CharactersAndATerminator)
+TEST(ErrorReporting, ShowErrorFormatsItsTextAndCutsItTo4999CharactersAndATerminator)
 {
     const std::string xs6000(6000, 'x');
     struct Case {
@@ -40,6 +40,9 @@ TEST(HostileErrorTexts, CutTo4999CharactersAndATerminator)
         {"exactly 5000 characters", [](const std::string& text) { return ShowError(text.substr(0, 5000).c_str()); },
          std::string(4999, 'x')},
         {"an empty text", [](const std::string&) { return ShowError("%s", ""); }, ""},
+        {"a negative value in the back buffer's text",
+         [](const std::string&) { return ShowError("Invalid Format for BackBuffer you choose %d", -3); },
+         "Invalid Format for BackBuffer you choose -3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

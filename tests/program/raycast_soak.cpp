@@ -25,12 +25,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 
-#include "host/singletons.h"
+#include "host/host_and_world.h"
 #include "platform/portable/drivers/headless/headless.h"
 #include "tests/hardening/pose_stream.h"
-#include "tests/hardening/program_script.h"
+#include "tools/program_script.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SOAK_UNDER_ASAN 1
@@ -57,8 +58,8 @@ constexpr long firstSampleFrame = 1000;
 struct Options {
     long frames = 100000;
     std::uint64_t seed = 1;
-    hardening::ResolutionItem resolution = hardening::resolution640x480;
-    hardening::ColouringItem colouring = hardening::colouringNoise;
+    program_script::ResolutionItem resolution = program_script::resolution640x480;
+    program_script::ColouringItem colouring = program_script::colouringNoise;
     bool memoryCheck = true;
     bool faults = false;
 };
@@ -158,7 +159,7 @@ void PlayAutoRepeat()
 
 void PlayMouse()
 {
-    const int width = run.options.resolution == hardening::resolution320x240 ? 320 : 640;
+    const int width = run.options.resolution == program_script::resolution320x240 ? 320 : 640;
     const int height = width * 3 / 4;
     switch (run.random.Below(4)) {
     case 0:
@@ -166,10 +167,11 @@ void PlayMouse()
         break;
     case 1: headless::Play(headless::Wheel(run.random.OneIn(2) ? 120 : -120)); break;
     case 2:
-        headless::Play(headless::MouseMove(hardening::renderTitle, run.random.Below(width), run.random.Below(height)));
+        headless::Play(
+            headless::MouseMove(program_script::renderTitle, run.random.Below(width), run.random.Below(height)));
         break;
     default:
-        headless::Play(headless::Click(hardening::renderTitle, run.random.Below(width), run.random.Below(height),
+        headless::Play(headless::Click(program_script::renderTitle, run.random.Below(width), run.random.Below(height),
                                        run.random.Below(3)));
         break;
     }
@@ -190,7 +192,7 @@ void PlayFocusLoss()
             headless::Play(headless::MouseMotion(run.random.Below(21) - 10, run.random.Below(21) - 10));
         }
     }
-    headless::Play(run.random.OneIn(2) ? headless::Activate(hardening::renderTitle) : headless::Activate());
+    headless::Play(run.random.OneIn(2) ? headless::Activate(program_script::renderTitle) : headless::Activate());
     ++run.focusLosses;
 }
 
@@ -221,7 +223,7 @@ void PlayInput()
         PlayFocusLoss();
     } else {
         // Activation while already active.
-        headless::Play(headless::Activate(hardening::renderTitle));
+        headless::Play(headless::Activate(program_script::renderTitle));
     }
     ++run.inputBursts;
 }
@@ -279,7 +281,7 @@ void OnFrame(long frame)
     if (frame >= run.options.frames) {
         run.last = Sample(frame);
         run.closing = true;
-        headless::Play(headless::Close(hardening::renderTitle));
+        headless::Play(headless::Close(program_script::renderTitle));
         return;
     }
     // Input in about one frame out of four, nothing in between.
@@ -303,27 +305,20 @@ bool ParseOptions(int argc, char** argv, Options& options)
         } else if (option == "--size" && hasValue) {
             const std::string size = argv[++i];
             if (size == "320x240") {
-                options.resolution = hardening::resolution320x240;
+                options.resolution = program_script::resolution320x240;
             } else if (size == "640x480") {
-                options.resolution = hardening::resolution640x480;
+                options.resolution = program_script::resolution640x480;
             } else {
                 std::fprintf(stderr, "raycast-soak: --size is 320x240 or 640x480\n");
                 return false;
             }
         } else if (option == "--colouring" && hasValue) {
-            const std::string colouring = argv[++i];
-            if (colouring == "noise") {
-                options.colouring = hardening::colouringNoise;
-            } else if (colouring == "red") {
-                options.colouring = hardening::colouringRed;
-            } else if (colouring == "green") {
-                options.colouring = hardening::colouringGreen;
-            } else if (colouring == "blue") {
-                options.colouring = hardening::colouringBlue;
-            } else {
+            const std::optional<program_script::ColouringItem> colouring = program_script::ColouringNamed(argv[++i]);
+            if (!colouring) {
                 std::fprintf(stderr, "raycast-soak: --colouring is noise, red, green or blue\n");
                 return false;
             }
+            options.colouring = *colouring;
         } else if (option == "--no-memory-check") {
             options.memoryCheck = false;
         } else if (option == "--faults") {
@@ -353,18 +348,15 @@ int main(int argc, char** argv)
     }
     run.random = hardening::Stream(run.options.seed);
     std::printf("raycast-soak: %ld frames, seed %" PRIu64 ", %s, %s colouring\n", run.options.frames, run.options.seed,
-                run.options.resolution == hardening::resolution320x240 ? "320x240" : "640x480",
-                run.options.colouring == hardening::colouringNoise ? "noise"
-                : run.options.colouring == hardening::colouringRed ? "red"
-                : run.options.colouring == hardening::colouringGreen ? "green"
-                                                                      : "blue");
+                run.options.resolution == program_script::resolution320x240 ? "320x240" : "640x480",
+                program_script::ColouringName(run.options.colouring));
     std::fflush(stdout);
 
-    hardening::PlaySettings(run.options.resolution, run.options.colouring);
+    program_script::PlaySettings(run.options.resolution, run.options.colouring);
     headless::OnPresent(OnFrame);
     std::signal(SIGALRM, Watchdog);
     ::alarm(watchdogSeconds);
-    const int status = hardening::RunWinMain();
+    const int status = program_script::RunWinMain();
     ::alarm(0);
     headless::OnPresent(nullptr);
 
