@@ -4,6 +4,11 @@
 //   e2e-settings-layout point NAME
 //       prints "X Y", the client coordinates to click: resolution, colour (the closed
 //       lists), resolution.item.N, colour.item.N (row N of the open list), go, cancel
+//   e2e-settings-layout rect NAME
+//       prints "X Y WIDTH HEIGHT", the rectangle a control is created with: resolution,
+//       colour (a list's height includes its drop-down part), go, cancel
+//   e2e-settings-layout items LIST
+//       prints the texts of LIST (resolution or colour), one a line, in list order
 //   e2e-settings-layout check CAPTURE.ppm [LIST HIGHLIGHTED | pressed BUTTON]
 //       the capture shows a black window with the four controls at their places, each
 //       with its text, the buttons raised (lit from the top left); with LIST (resolution
@@ -32,6 +37,7 @@ namespace geometry = portable::controls;
 struct List {
     const char* name;
     settings_layout::Place place;
+    const char* const* items;
     int itemCount;
 
     RECT Field() const { return geometry::ComboFieldRect(place.x, place.y, place.width); }
@@ -40,18 +46,19 @@ struct List {
 
 struct Button {
     const char* name;
+    settings_layout::Place place;
     RECT area;
 };
 
 constexpr int resolutionItemCount = static_cast<int>(std::size(settings_layout::resolutionItems));
 constexpr int colourItemCount = static_cast<int>(std::size(settings_layout::colourItems));
 constexpr List lists[] = {
-    {"resolution", settings_layout::resolutionList, resolutionItemCount},
-    {"colour", settings_layout::colourList, colourItemCount},
+    {"resolution", settings_layout::resolutionList, settings_layout::resolutionItems, resolutionItemCount},
+    {"colour", settings_layout::colourList, settings_layout::colourItems, colourItemCount},
 };
 constexpr Button buttons[] = {
-    {"go", settings_layout::goButton.Area()},
-    {"cancel", settings_layout::cancelButton.Area()},
+    {"go", settings_layout::goButton, settings_layout::goButton.Area()},
+    {"cancel", settings_layout::cancelButton, settings_layout::cancelButton.Area()},
 };
 
 const List* FindList(const std::string& name)
@@ -92,6 +99,36 @@ int Point(const std::string& name)
     }
     std::fprintf(stderr, "e2e-settings-layout: no point named '%s'\n", name.c_str());
     return 2;
+}
+
+int Rect(const std::string& name)
+{
+    const settings_layout::Place* place = nullptr;
+    for (const Button& button : buttons) {
+        place = name == button.name ? &button.place : place;
+    }
+    for (const List& list : lists) {
+        place = name == list.name ? &list.place : place;
+    }
+    if (place == nullptr) {
+        std::fprintf(stderr, "e2e-settings-layout: no control named '%s'\n", name.c_str());
+        return 2;
+    }
+    std::printf("%d %d %d %d\n", place->x, place->y, place->width, place->height);
+    return 0;
+}
+
+int Items(const std::string& name)
+{
+    const List* list = FindList(name);
+    if (list == nullptr) {
+        std::fprintf(stderr, "e2e-settings-layout: no list named '%s'\n", name.c_str());
+        return 2;
+    }
+    for (int i = 0; i < list->itemCount; ++i) {
+        std::printf("%s\n", list->items[i]);
+    }
+    return 0;
 }
 
 RECT Inset(const RECT& r, int left, int top, int right, int bottom)
@@ -267,6 +304,12 @@ int main(int argc, char** argv)
     if (command == "point" && argc == 3) {
         return Point(argv[2]);
     }
+    if (command == "rect" && argc == 3) {
+        return Rect(argv[2]);
+    }
+    if (command == "items" && argc == 3) {
+        return Items(argv[2]);
+    }
     if (command == "check" && argc == 3) {
         return Check(argv[2], nullptr, -1, nullptr);
     }
@@ -289,6 +332,8 @@ int main(int argc, char** argv)
         return Check(argv[2], open, highlighted, nullptr);
     }
     std::fputs("usage: e2e-settings-layout point NAME\n"
+               "       e2e-settings-layout rect resolution|colour|go|cancel\n"
+               "       e2e-settings-layout items resolution|colour\n"
                "       e2e-settings-layout check CAPTURE.ppm [resolution|colour HIGHLIGHTED-ROW | pressed go|cancel]\n",
                stderr);
     return 2;
