@@ -9,9 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "platform/portable/drivers/control_painter.h"
 #include "platform/portable/drivers/sdl/ansi_text.h"
-#include "platform/portable/drivers/sdl/control_painter.h"
 #include "platform/portable/drivers/sdl/key_translation.h"
+#include "platform/portable/drivers/sdl/paint_surface.h"
 
 namespace portable {
 
@@ -298,7 +299,8 @@ void SdlDriver::PaintControls(NativeWindow& native)
     if (count <= 0) {
         return;
     }
-    ControlPainter painter(native.renderer, *native.texts, FontForControls());
+    RendererSurface surface(native.renderer, *native.texts, FontForControls());
+    drivers::ControlPainter painter(surface);
     ControlView view;
     for (int index = 0; index < count; ++index) {
         if (host->GetControl(native.handle, index, view) && view.visible) {
