@@ -72,8 +72,9 @@ void raycast_page_begin_paint(std::int32_t window);
 // Fills the rectangle [left, right) x [top, bottom).
 void raycast_page_fill(std::int32_t window, int left, int top, int right, int bottom, std::uint32_t colour);
 // Writes a line of text inside the rectangle, clipped to it, vertically centred, either
-// centred across or indented from the left edge.
-void raycast_page_text(std::int32_t window, int left, int top, int right, int bottom, const char* text, int length,
+// centred across or indented from the left edge. 0 when the page has no font that shows
+// it (nothing is drawn then).
+int raycast_page_text(std::int32_t window, int left, int top, int right, int bottom, const char* text, int length,
                        std::uint32_t colour, int centred);
 
 // ---- Events

@@ -8,8 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/portable/drivers/web/control_painter.h"
+#include "platform/portable/drivers/control_painter.h"
 #include "platform/portable/drivers/web/key_translation.h"
+#include "platform/portable/drivers/web/paint_surface.h"
 
 namespace portable {
 
@@ -200,7 +201,8 @@ void WebDriver::PaintControls(NativeWindow& native)
     if (count <= 0) {
         return;
     }
-    ControlPainter painter(native.pageHandle);
+    CanvasSurface surface(native.pageHandle);
+    drivers::ControlPainter painter(surface);
     ControlView view;
     for (int index = 0; index < count; ++index) {
         if (host->GetControl(native.handle, index, view) && view.visible) {

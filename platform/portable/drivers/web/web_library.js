@@ -67,7 +67,8 @@ mergeInto(LibraryManager.library, {
 
   raycast_page_text__deps: ['$raycastText'],
   raycast_page_text: function(window, left, top, right, bottom, text, length, colour, centred) {
-    raycastPage.text(window, left, top, right, bottom, raycastText(text, length), colour >>> 0, centred !== 0);
+    return raycastPage.text(window, left, top, right, bottom, raycastText(text, length), colour >>> 0,
+                            centred !== 0) ? 1 : 0;
   },
 
   raycast_page_take_event: function(event) {

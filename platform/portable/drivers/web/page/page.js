@@ -461,9 +461,11 @@
     win.context.fillRect(left, top, right - left, bottom - top);
   };
 
+  // False when no font of the browser shows the text: the program then writes it in its
+  // own bitmap font.
   page.text = (handle, left, top, right, bottom, text, rgb, centred) => {
     const win = windows.get(handle);
-    if (!win) return;
+    if (!win) return true;
     const context = win.context;
     context.save();
     context.beginPath();
@@ -477,8 +479,9 @@
     const descent = metrics.fontBoundingBoxDescent || 3;
     const x = centred ? left + Math.floor((right - left - metrics.width) / 2) : left + TEXT_INDENT;
     const y = top + Math.floor((bottom - top - ascent - descent) / 2) + Math.round(ascent);
-    context.fillText(text, x, y);
+    if (metrics.width > 0) context.fillText(text, x, y);
     context.restore();
+    return metrics.width > 0;
   };
 
   // ---- Message boxes

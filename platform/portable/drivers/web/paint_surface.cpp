@@ -1,0 +1,18 @@
+#include "platform/portable/drivers/web/paint_surface.h"
+
+#include "platform/portable/drivers/web/page_bridge.h"
+
+namespace portable::web {
+
+void CanvasSurface::Fill(const RECT& area, std::uint32_t colour)
+{
+    raycast_page_fill(window, area.left, area.top, area.right, area.bottom, colour);
+}
+
+bool CanvasSurface::Text(const RECT& area, std::string_view text, std::uint32_t colour, drivers::TextAlign align)
+{
+    return raycast_page_text(window, area.left, area.top, area.right, area.bottom, text.data(),
+                             static_cast<int>(text.size()), colour, align == drivers::TextAlign::Centre ? 1 : 0) != 0;
+}
+
+}  // namespace portable::web
