@@ -381,7 +381,8 @@ TTF_Font* SdlDriver::FontForControls()
         fontProblemShown = true;
         std::fprintf(stderr,
                      "%s: no font for the controls' texts (%s): they are written in the built-in bitmap font; "
-                     "a sans-serif font (for example the package fonts-dejavu-core) looks better\n",
+                     "installing a sans-serif font (for example the package fonts-dejavu-core) gives them "
+                     "their usual look\n",
                      program_invocation_short_name, font.Problem().c_str());
     }
     return controlFont;
