@@ -71,6 +71,14 @@ mergeInto(LibraryManager.library, {
                             centred !== 0) ? 1 : 0;
   },
 
+  raycast_page_show_pop_up: function(popUp, owner, x, y, width, height) {
+    return raycastPage.showPopUp(popUp, owner, x, y, width, height) ? 1 : 0;
+  },
+
+  raycast_page_hide_pop_up: function(popUp) {
+    raycastPage.hidePopUp(popUp);
+  },
+
   raycast_page_take_event: function(event) {
     var e = raycastPage.takeEvent();
     if (!e) return 0;
