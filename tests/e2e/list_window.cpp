@@ -42,7 +42,8 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         case CBN_CLOSEUP: Line("closed up"); break;
         case CBN_SELCHANGE: {
             char text[32];
-            std::snprintf(text, sizeof text, "selection %ld", static_cast<long>(SendMessageA(list, CB_GETCURSEL, 0, 0)));
+            const LRESULT selection = SendMessageA(list, CB_GETCURSEL, 0, 0);
+            std::snprintf(text, sizeof text, "selection %ld", static_cast<long>(selection));
             Line(text);
             break;
         }

@@ -30,9 +30,10 @@ public:
     {
         EXPECT_LT(area.left, area.right);
         EXPECT_LT(area.top, area.bottom);
-        for (int y = std::max(0, static_cast<int>(area.top)); y < std::min(kHeight, static_cast<int>(area.bottom)); ++y)
-            for (int x = std::max(0, static_cast<int>(area.left)); x < std::min(kWidth, static_cast<int>(area.right)); ++x)
-                pixels[static_cast<std::size_t>(y * kWidth + x)] = colour;
+        const int top = std::max(0, static_cast<int>(area.top)), bottom = std::min(kHeight, static_cast<int>(area.bottom));
+        const int left = std::max(0, static_cast<int>(area.left)), right = std::min(kWidth, static_cast<int>(area.right));
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) pixels[static_cast<std::size_t>(y * kWidth + x)] = colour;
     }
     bool Text(const RECT&, std::string_view text, std::uint32_t, drivers::TextAlign) override
     {

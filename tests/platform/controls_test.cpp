@@ -497,7 +497,8 @@ TEST_F(Controls, OpenListIsAPopUpThatMayReachPastTheParent)
     EXPECT_EQ(view.list.bottom, 0);  // no list while closed
 
     // Below the list, and beside it, the click closes it as it was.
-    for (const POINT outside : {POINT{controls::Centre(lastRow).x, lastRow.bottom + 5}, POINT{field.right + 5, lastRow.top}}) {
+    const POINT below{controls::Centre(lastRow).x, lastRow.bottom + 5}, beside{field.right + 5, lastRow.top};
+    for (const POINT outside : {below, beside}) {
         headless::Play(ClickAt(controls::Centre(field)));
         headless::Play(ClickAt(outside));
         Pump();

@@ -478,7 +478,8 @@ void SdlDriver::DeliverWindowEvent(const SDL_WindowEvent& event)
     if (native == nullptr) {
         // An open list's pop-up asks only to be drawn again; any other window was destroyed
         // while its events were on the way.
-        if (NativeWindow* owner = FindByOpenListId(event.windowID); owner != nullptr && event.event == SDL_WINDOWEVENT_EXPOSED) {
+        NativeWindow* owner = FindByOpenListId(event.windowID);
+        if (owner != nullptr && event.event == SDL_WINDOWEVENT_EXPOSED) {
             Redraw(*owner);
         }
         return;
