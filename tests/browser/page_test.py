@@ -21,6 +21,11 @@ Scenarios:
                 view; after a click beside the windows, and while another tab hides the
                 page, it draws nothing and waits for input, and draws again when it is
                 back in front; the close box ends the program with status 0
+  lists         the lists' open parts are pop-ups of their own above the windows, under
+                their boxes; a notch of the wheel on the closed resolution list picks
+                "320x240", "b" in the open colour list moves to "Blue" and Escape undoes
+                it, "g" on the closed list picks "Green": "Go!" then shows the 320x240
+                green view
   cancel        "Cancel!" ends the program with status 0 and no render window ever opens
   error_box     with Direct3D device creation made to fail (the driver's ?fail= hook), the
                 program's two error boxes appear in turn, block it, and OK ends it with 0
@@ -202,6 +207,15 @@ def click(browser, title, point):
 def click_element(browser, selector):
     element = browser.find_element('css selector', selector)
     ActionChains(browser).click(element).perform()
+
+
+def turn_wheel(browser, title, point, notches):
+    """The wheel turned over a point of a window, away from the user for positive notches."""
+    rect = canvas_rect(browser, title)
+    for _ in range(abs(notches)):
+        browser.execute_cdp_cmd('Input.dispatchMouseEvent', {
+            'type': 'mouseWheel', 'x': int(rect['left'] + point[0]), 'y': int(rect['top'] + point[1]),
+            'deltaX': 0, 'deltaY': -100 if notches > 0 else 100})
 
 
 def press(browser, *keys):
@@ -464,6 +478,57 @@ def scenario_noise_640(browser, server, renderer, work):
     close_render_window(browser)
 
 
+def pop_up(browser):
+    """The open list's pop-up: where it is on the screen, whether it sits inside a window's
+    element, and the colours of its first and fourth rows right of their texts; None when
+    none is shown."""
+    return browser.execute_script("""
+        const popUps = document.querySelectorAll('#screen canvas.pop-up');
+        if (popUps.length !== 1) return popUps.length ? {count: popUps.length} : null;
+        const p = popUps[0];
+        const r = p.getBoundingClientRect(), s = document.getElementById('screen').getBoundingClientRect();
+        const colour = (x, y) => Array.from(p.getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3));
+        return {count: 1, at: [r.left - s.left, r.top - s.top, r.width, r.height],
+                inWindow: !!p.closest('.window'), colours: [colour(150, 10), colour(150, 70)]};
+    """)
+
+
+def scenario_lists(browser, server, renderer, work):
+    open_page(browser, server)
+    # Each list opens as a pop-up of its own, directly under its box: 20 pixels a row.
+    click(browser, SETTINGS, RESOLUTION_FIELD)
+    wait_for(browser, 'the resolution list\'s pop-up', lambda: pop_up(browser) is not None)
+    shown = pop_up(browser)
+    if shown['at'] != [10, 34, 200, 40] or shown['inWindow']:
+        raise Failure('the resolution list\'s pop-up is %s' % shown)
+    press(browser, Keys.ESCAPE)
+    wait_for(browser, 'the pop-up to go', lambda: pop_up(browser) is None)
+    # The closed list keeps the focus: a notch away from the user is the item above.
+    turn_wheel(browser, SETTINGS, RESOLUTION_FIELD, 1)
+
+    # In the open colour list "b" moves the highlight to "Blue", the fourth row; Escape
+    # takes the list back to "Zorble Colors".
+    click(browser, SETTINGS, COLOUR_FIELD)
+    wait_for(browser, 'the colour list\'s pop-up', lambda: pop_up(browser) is not None)
+    shown = pop_up(browser)
+    if shown['at'] != [10, 64, 200, 80]:
+        raise Failure('the colour list\'s pop-up is %s' % shown)
+    white, selection = [255, 255, 255], [0x0A, 0x24, 0x6A]
+    if shown['colours'] != [selection, white]:
+        raise Failure('the colour list opened with another highlight: %s' % shown)
+    press(browser, 'b')
+    wait_for(browser, '"Blue" highlighted', lambda: (pop_up(browser) or {}).get('colours') == [white, selection])
+    press(browser, Keys.ESCAPE)
+    wait_for(browser, 'the pop-up to go', lambda: pop_up(browser) is None)
+    press(browser, 'g')
+    print('pop-ups under the boxes; the wheel and letters move the lists')
+
+    start_render_window(browser, (320, 240))
+    expect_equal(work, 'green-320', settled_frame(browser, RENDER),
+                 reference(renderer, work, 'green-320', '--size', '320x240', '--colours', 'green'))
+    close_render_window(browser)
+
+
 def scenario_cancel(browser, server, renderer, work):
     open_page(browser, server)
     click(browser, SETTINGS, CANCEL_BUTTON)
@@ -503,6 +568,7 @@ def scenario_error_box(browser, server, renderer, work):
 SCENARIOS = {
     'red_320': scenario_red_320,
     'noise_640': scenario_noise_640,
+    'lists': scenario_lists,
     'cancel': scenario_cancel,
     'error_box': scenario_error_box,
 }

@@ -317,3 +317,197 @@ TEST_F(Controls, OpenListShrunkFromBelowStillShowsItems)
     Pump();
     EXPECT_EQ(Selection(), 0);
 }
+
+namespace {
+
+// The keys that type text into the focused control: letters and digits as their virtual
+// keys, capitals with Shift held.
+std::vector<headless::Event> Type(std::string_view text)
+{
+    std::vector<headless::Event> events;
+    for (const char c : text) {
+        const bool capital = c >= 'A' && c <= 'Z';
+        const UINT key = c >= 'a' && c <= 'z' ? static_cast<UINT>(c - 'a' + 'A') : static_cast<UINT>(c);
+        if (capital) events.push_back(headless::KeyDown(VK_SHIFT));
+        events.push_back(headless::KeyDown(key));
+        events.push_back(headless::KeyUp(key));
+        if (capital) events.push_back(headless::KeyUp(VK_SHIFT));
+    }
+    return events;
+}
+
+}  // namespace
+
+TEST_F(Controls, ComboBoxSelectsTheNextItemStartingWithATypedCharacter)
+{
+    const std::vector<std::string> colours{"Zorble Colors", "Red", "Green", "Blue"};
+    const std::vector<std::string> reds{"Red", "Rose", "green", "Ruby"};
+    const std::vector<std::string> sizes{"320x240", "640x480"};
+    const int selectionChanged = CBN_SELCHANGE;
+    struct Case {
+        const char* what;
+        const std::vector<std::string>& items;
+        int selected;  // before the keys; -1 none
+        std::vector<headless::Event> script;
+        LRESULT selection;
+        std::vector<int> notifications;
+    };
+    const Case cases[] = {
+        {"g on the closed list picks Green", colours, 0, Type("g"), 2, {selectionChanged}},
+        {"a capital picks the same", colours, 0, Type("G"), 2, {selectionChanged}},
+        {"b goes forward past the others", colours, 1, Type("b"), 3, {selectionChanged}},
+        {"z goes round past the end", colours, 3, Type("z"), 0, {selectionChanged}},
+        {"a letter no item starts with changes nothing", colours, 1, Type("x"), 1, {}},
+        {"the only item with its letter stays, without a notification", colours, 2, Type("g"), 2, {}},
+        {"the same letter again walks through its items and round", reds, 0, Type("rrr"), 0,
+         {selectionChanged, selectionChanged, selectionChanged}},
+        {"capitals and small letters are one", reds, 0, Type("G"), 2, {selectionChanged}},
+        {"without a selection the first item with the letter", reds, -1, Type("r"), 0, {selectionChanged}},
+        {"digits too", sizes, 1, Type("3"), 0, {selectionChanged}},
+        {"space and other keys without an item do nothing", colours, 1, headless::KeyPress(VK_SPACE), 1, {}},
+        {"in the open list a letter moves the highlight; Return takes it", colours, 0,
+         Join({ClickAt(FieldCentre()), Type("b"), headless::KeyPress(VK_RETURN)}), 3,
+         {CBN_DROPDOWN, selectionChanged, CBN_SELENDOK, CBN_CLOSEUP}},
+        {"in the open list Escape undoes the letter", colours, 0,
+         Join({ClickAt(FieldCentre()), Type("r"), headless::KeyPress(VK_ESCAPE)}), 0,
+         {CBN_DROPDOWN, selectionChanged, CBN_SELENDCANCEL, CBN_CLOSEUP, selectionChanged}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+        for (const std::string& item : c.items)
+            SendMessageA(combo, CB_ADDSTRING, 255, reinterpret_cast<LPARAM>(item.c_str()));
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(c.selected), 0);
+        SetFocus(combo);
+        Pump();
+        g_commands.clear();
+        headless::Play(c.script);
+        Pump();
+        EXPECT_EQ(headless::PendingEvents(), 0u);
+        EXPECT_EQ(Selection(), c.selection);
+        EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+        EXPECT_EQ(g_commands, c.notifications);
+        // Every notification came from the list.
+        for (LPARAM sender : g_senders) EXPECT_EQ(sender, reinterpret_cast<LPARAM>(combo));
+        g_senders.clear();
+    }
+}
+
+TEST_F(Controls, ComboBoxListAndWheelTurnOneItemPerNotch)
+{
+    const int selectionChanged = CBN_SELCHANGE;
+    struct Case {
+        const char* what;
+        std::vector<int> turns;  // WM_MOUSEWHEEL deltas, positive away from the user
+        LRESULT selection;       // from "Zorble Colors" (0)
+        std::vector<int> notifications;
+    };
+    const Case cases[] = {
+        {"one notch towards the user: the next item", {-WHEEL_DELTA}, 1, {selectionChanged}},
+        {"one notch away at the first item: nothing", {WHEEL_DELTA}, 0, {}},
+        {"down two, up one", {-WHEEL_DELTA, -WHEEL_DELTA, WHEEL_DELTA}, 1,
+         {selectionChanged, selectionChanged, selectionChanged}},
+        {"two notches at once are two items, each told", {-2 * WHEEL_DELTA}, 2, {selectionChanged, selectionChanged}},
+        {"past the last item it stops there", {-10 * WHEEL_DELTA}, 3,
+         {selectionChanged, selectionChanged, selectionChanged}},
+        {"quarter notches add up to one", {-30, -30, -30, -30}, 1, {selectionChanged}},
+        {"three quarters are not a notch", {-30, -30, -30}, 0, {}},
+        {"turning back forgets the other way's part", {-90, 30, -90}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessageA(combo, CB_SETCURSEL, 0, 0);
+        // A fresh focus starts with no part of a notch left over.
+        SetFocus(settings);
+        SetFocus(combo);
+        Pump();
+        g_commands.clear();
+        for (int turn : c.turns) headless::Play(headless::Wheel(turn));
+        Pump();
+        EXPECT_EQ(Selection(), c.selection);
+        EXPECT_EQ(g_commands, c.notifications);
+    }
+}
+
+TEST_F(Controls, WheelScrollsTheOpenListAndLeavesItsSelection)
+{
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    const char* const names[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
+    for (const char* name : names) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageA(combo, CB_SETCURSEL, 1, 0);
+    const int shown = controls::ComboVisibleItems(comboPlace.height, 12);
+    ASSERT_LT(shown, 12 - 2);
+    headless::Play(ClickAt(FieldCentre()));
+    Pump();
+    g_commands.clear();
+    struct Step {
+        int turn;
+        int topItem;
+    };
+    const Step steps[] = {{-WHEEL_DELTA, 1}, {-WHEEL_DELTA, 2}, {WHEEL_DELTA, 1}, {-100 * WHEEL_DELTA, 12 - shown},
+                          {100 * WHEEL_DELTA, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.turn);
+        headless::Play(headless::Wheel(step.turn));
+        Pump();
+        portable::ControlView view;
+        ASSERT_TRUE(portable::Host().GetControl(settings, 0, view));
+        EXPECT_TRUE(view.dropped);
+        EXPECT_EQ(view.topItem, step.topItem);
+        EXPECT_EQ(view.highlight, 1);
+        EXPECT_EQ(Selection(), 1);
+    }
+    EXPECT_TRUE(g_commands.empty());
+    // The item under the pointer is the one the scrolled list shows there.
+    headless::Play(headless::Wheel(-3 * WHEEL_DELTA));
+    headless::Play(ClickAt(ItemCentre(0)));
+    Pump();
+    EXPECT_EQ(Selection(), 3);
+}
+
+TEST_F(Controls, OpenListIsAPopUpThatMayReachPastTheParent)
+{
+    // A list near the bottom of its window: its rows go on below the client area, as the
+    // system's pop-up list does, and can be chosen there.
+    constexpr int lowY = 110;
+    HWND low = MakeChild("ComboBox", "", settings, 5, comboPlace.x, lowY, comboPlace.width, comboPlace.height, CBS_DROPDOWNLIST);
+    for (const char* item : {"Zorble Colors", "Red", "Green", "Blue"})
+        SendMessageA(low, CB_ADDSTRING, 255, reinterpret_cast<LPARAM>(item));
+    SendMessageA(low, CB_SETCURSEL, 0, 0);
+    RECT client{};
+    GetClientRect(settings, &client);
+    const RECT field = controls::ComboFieldRect(comboPlace.x, lowY, comboPlace.width);
+    headless::Play(ClickAt(controls::Centre(field)));
+    Pump();
+    portable::ControlView view;
+    ASSERT_TRUE(portable::Host().GetControl(settings, 2, view));
+    ASSERT_EQ(view.window, low);
+    ASSERT_TRUE(view.dropped);
+    EXPECT_EQ(view.list.left, field.left);
+    EXPECT_EQ(view.list.right, field.right);
+    EXPECT_EQ(view.list.top, field.bottom);
+    EXPECT_EQ(view.list.bottom, field.bottom + 4 * controls::kComboItemHeight);
+    EXPECT_GT(view.list.bottom, client.bottom);
+
+    // The last row lies wholly below the window.
+    const RECT lastRow = controls::ComboItemRect(field, 3);
+    ASSERT_GE(lastRow.top, client.bottom);
+    g_commands.clear();
+    headless::Play(ClickAt(controls::Centre(lastRow)));
+    Pump();
+    EXPECT_EQ(SendMessageA(low, CB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(g_commands, (std::vector<int>{CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}));
+    ASSERT_TRUE(portable::Host().GetControl(settings, 2, view));
+    EXPECT_FALSE(view.dropped);
+    EXPECT_EQ(view.list.bottom, 0);  // no list while closed
+
+    // Below the list, and beside it, the click closes it as it was.
+    const POINT below{controls::Centre(lastRow).x, lastRow.bottom + 5}, beside{field.right + 5, lastRow.top};
+    for (const POINT outside : {below, beside}) {
+        headless::Play(ClickAt(controls::Centre(field)));
+        headless::Play(ClickAt(outside));
+        Pump();
+        EXPECT_EQ(SendMessageA(low, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+        EXPECT_EQ(SendMessageA(low, CB_GETCURSEL, 0, 0), 3);
+    }
+}

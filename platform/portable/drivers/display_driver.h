@@ -45,6 +45,9 @@ struct ControlView {
     int highlight = -1;          // the item the open list highlights
     int topItem = 0;             // first item shown by the open list
     int visibleItems = 0;        // items shown by the open list (see controls.h)
+    // The open list, in the same coordinates, while dropped: a pop-up of its own below the
+    // control, which may reach past the top-level window's client area.
+    RECT list{};
 };
 
 // The layer, as a driver sees it.

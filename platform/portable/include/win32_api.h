@@ -197,6 +197,10 @@ typedef struct tagCREATESTRUCTA {
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
 
+// WM_MOUSEWHEEL: the turn in its wParam's high word, WHEEL_DELTA per notch
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wParam) ((short)HIWORD(wParam))
+
 // Virtual keys
 #define VK_BACK 0x08
 #define VK_TAB 0x09

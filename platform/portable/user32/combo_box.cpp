@@ -2,6 +2,7 @@
 // not in a driver, so that every driver shows the same behaviour; drivers only draw them.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/portable/include/controls.h"
@@ -120,20 +121,104 @@ void CloseCancelling(HWND handle)
     if (changed) Notify(handle, CBN_SELCHANGE);
 }
 
+// The item the keyboard moves from: the open list's highlight, else the selection.
+int KeyboardItem(const Window& w) { return w.combo.dropped ? w.combo.highlight : w.combo.selection; }
+
+// Selects item from the keyboard or the wheel: the open list highlights it and keeps it in
+// view, and the parent hears of each new selection at once, not only when the list closes.
+void MoveTo(Window& w, int item)
+{
+    if (w.combo.dropped) {
+        w.combo.highlight = item;
+        KeepVisible(w, item);
+    }
+    const bool changed = item != w.combo.selection;
+    w.combo.selection = item;
+    TellDriverChanged(w);
+    if (changed) Notify(w.handle, CBN_SELCHANGE);
+}
+
 void Step(HWND handle, int direction)
 {
     Window* w = Lookup(handle);
     if (w == nullptr || ItemCount(*w) == 0) return;
-    const int current = w->combo.dropped ? w->combo.highlight : w->combo.selection;
-    const int next = current < 0 ? 0 : std::clamp(current + direction, 0, ItemCount(*w) - 1);
-    if (w->combo.dropped) {
-        w->combo.highlight = next;
-        KeepVisible(*w, next);
+    const int current = KeyboardItem(*w);
+    MoveTo(*w, current < 0 ? 0 : std::clamp(current + direction, 0, ItemCount(*w) - 1));
+}
+
+// The letters of the ANSI code page (Windows-1252) in one case: ASCII, the accented
+// capitals 0xC0..0xDE (but the multiplication sign) 0x20 below their small letters, and
+// the four pairs that sit elsewhere.
+unsigned char Lowercase(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return static_cast<unsigned char>(c + 0x20);
+    switch (c) {
+    case 0x8A: return 0x9A;  // S with caron
+    case 0x8C: return 0x9C;  // OE
+    case 0x8E: return 0x9E;  // Z with caron
+    case 0x9F: return 0xFF;  // Y with diaeresis
+    default: return c;
     }
-    const bool changed = next != w->combo.selection;
-    w->combo.selection = next;
-    TellDriverChanged(*w);
-    if (changed) Notify(handle, CBN_SELCHANGE);
+}
+
+// The item a typed character picks: the first after `after` (-1: from the top) whose text
+// starts with that character in either case, going round past the end; -1 if there is none.
+// Typing the same letter again so walks through every item that starts with it.
+int ItemStartingWith(const Window& w, int after, unsigned char character)
+{
+    const int count = ItemCount(w);
+    const unsigned char wanted = Lowercase(character);
+    for (int step = 1; step <= count; ++step) {
+        const int item = (std::max(after, -1) + step) % count;
+        const std::string& text = w.combo.items[static_cast<std::size_t>(item)];
+        if (!text.empty() && Lowercase(static_cast<unsigned char>(text[0])) == wanted) return item;
+    }
+    return -1;
+}
+
+void TypeCharacter(HWND handle, unsigned char character)
+{
+    Window* w = Lookup(handle);
+    // Return, Escape, Backspace and Tab come as characters too; they name no item.
+    if (w == nullptr || character < 0x20 || ItemCount(*w) == 0) return;
+    const int item = ItemStartingWith(*w, KeyboardItem(*w), character);
+    if (item >= 0) MoveTo(*w, item);
+}
+
+// The open list scrolls by rows, its highlight staying on its item.
+void ScrollList(Window& w, int rows)
+{
+    const int lastTop = std::max(0, ItemCount(w) - VisibleItems(w));
+    const int top = std::clamp(w.combo.topItem + rows, 0, lastTop);
+    if (top == w.combo.topItem) return;
+    w.combo.topItem = top;
+    TellDriverChanged(w);
+}
+
+// One notch of the wheel is one item: the closed box selects the item before (wheel turned
+// away from the user) or after the selection, the open list scrolls by one row. Turns
+// smaller than a notch (fine-grained wheels, touchpads) add up to one.
+void TurnWheel(HWND handle, int turn)
+{
+    Window* w = Lookup(handle);
+    if (w == nullptr) return;
+    ComboState& combo = w->combo;
+    // Turning back throws away what was left of the other direction.
+    if ((combo.wheelTurn > 0 && turn < 0) || (combo.wheelTurn < 0 && turn > 0)) combo.wheelTurn = 0;
+    combo.wheelTurn += turn;
+    const int notches = combo.wheelTurn / WHEEL_DELTA;
+    combo.wheelTurn -= notches * WHEEL_DELTA;
+    if (notches == 0) return;
+    if (combo.dropped) {
+        ScrollList(*w, -notches);
+        return;
+    }
+    // Notch by notch, each selection with its own notification, as many key presses would.
+    const int direction = notches > 0 ? -1 : +1;
+    for (int notch = 0; notch < std::abs(notches); ++notch) {
+        if (Lookup(handle) == nullptr) return;
+        Step(handle, direction);
+    }
 }
 
 LRESULT InsertItem(Window& w, int index, LPARAM text)
@@ -283,11 +368,18 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         default: break;
         }
         return 0;
+    case WM_CHAR:
+        TypeCharacter(window, static_cast<unsigned char>(wParam));
+        return 0;
+    case WM_MOUSEWHEEL:
+        TurnWheel(window, GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
     case WM_SETFOCUS:
         TellDriverChanged(*w);
         Notify(window, CBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
+        combo.wheelTurn = 0;
         if (combo.dropped) CloseCancelling(window);
         if ((w = Lookup(window)) == nullptr) return 0;
         TellDriverChanged(*w);

@@ -237,6 +237,7 @@ bool GetControl(HWND topLevel, int index, ControlView& view)
         view.highlight = combo.highlight;
         view.topItem = combo.topItem;
         view.visibleItems = controls::ComboVisibleItems(combo.createdHeight, static_cast<int>(combo.items.size()));
+        if (combo.dropped) view.list = controls::ComboListRect(view.rect, view.visibleItems);
     }
     return true;
 }

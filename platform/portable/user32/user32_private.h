@@ -35,6 +35,7 @@ struct ComboState {
     bool tracking = false;  // the press that opened the list is still held
     int pressedItem = -1;
     int createdHeight = 0;
+    int wheelTurn = 0;  // of the wheel since its last whole notch, in WM_MOUSEWHEEL units
 };
 
 struct ButtonState {

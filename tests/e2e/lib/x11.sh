@@ -142,7 +142,7 @@ x11_keys() {
 }
 
 x11_capture() {
-  timeout "$x11_default_deadline" import -window "$1" "$2" ||
+  timeout "$x11_default_deadline" import -screen -window "$1" "$2" ||
     x11_fail "could not capture window $1"
 }
 

@@ -47,8 +47,7 @@ TTF_Font* ControlFont::Get()
     }
     tried = true;
     if (TTF_Init() != 0) {
-        problem = std::string("The text renderer (SDL2_ttf) could not start:\n") + TTF_GetError() +
-                  "\n\nThe controls are drawn without their texts.";
+        problem = std::string("the text renderer (SDL2_ttf) could not start: ") + TTF_GetError();
         return nullptr;
     }
     ttfStarted = true;
@@ -62,17 +61,13 @@ TTF_Font* ControlFont::Get()
         if (font != nullptr) {
             return font;
         }
-        attempts = "fontconfig chose " + found + ",\nwhich cannot be opened (" + TTF_GetError() + ")";
+        attempts = "fontconfig chose " + found + ", which cannot be opened (" + TTF_GetError() + ")";
     }
     font = TTF_OpenFont(kFallbackFontPath, kControlFontSize);
     if (font != nullptr) {
         return font;
     }
-    // The box that shows this does not wrap lines.
-    problem = "No font for the window's controls:\n" + attempts + ",\nand " + kFallbackFontPath +
-              " cannot be opened either\n(" + TTF_GetError() +
-              ").\n\nThe controls are drawn without their texts.\nInstalling a sans-serif font "
-              "(for example the package fonts-dejavu-core) fixes this.";
+    problem = attempts + ", and " + kFallbackFontPath + " cannot be opened either (" + TTF_GetError() + ")";
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The one font the controls' texts are drawn in: the desktop's sans-serif face, found
-// through fontconfig, opened with SDL2_ttf.
+// The font the controls' texts are drawn in: the desktop's sans-serif face, found through
+// fontconfig, opened with SDL2_ttf. Without one the painter writes them in its built-in
+// bitmap font.
 
 #include <string>
 
@@ -21,7 +22,7 @@ public:
     ControlFont& operator=(const ControlFont&) = delete;
 
     // Opens the font on first use. Returns the font, or null when none could be opened;
-    // Problem() then says why.
+    // Problem() then says why, in a few words for one line.
     TTF_Font* Get();
     const std::string& Problem() const { return problem; }
 

@@ -9,9 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "platform/portable/drivers/control_painter.h"
 #include "platform/portable/drivers/sdl/ansi_text.h"
-#include "platform/portable/drivers/sdl/control_painter.h"
 #include "platform/portable/drivers/sdl/key_translation.h"
+#include "platform/portable/drivers/sdl/paint_surface.h"
 
 namespace portable {
 
@@ -95,6 +96,7 @@ SdlDriver::NativeWindow::NativeWindow(HWND layerWindow, SDL_Window* sdlWindow, S
 
 SdlDriver::NativeWindow::~NativeWindow()
 {
+    openList.reset();
     texts.reset();
     if (frame != nullptr) {
         SDL_DestroyTexture(frame);
@@ -181,6 +183,16 @@ SdlDriver::NativeWindow* SdlDriver::FindById(Uint32 id)
     return nullptr;
 }
 
+SdlDriver::NativeWindow* SdlDriver::FindByOpenListId(Uint32 id)
+{
+    for (const auto& native : windows) {
+        if (native->openList != nullptr && native->openList->id == id) {
+            return native.get();
+        }
+    }
+    return nullptr;
+}
+
 bool SdlDriver::CreateNativeWindow(HWND window, const char* title, int x, int y, int width, int height)
 {
     if (Find(window) != nullptr) {
@@ -227,6 +239,7 @@ void SdlDriver::ShowNativeWindow(HWND window, bool visible)
         SDL_RaiseWindow(native.window);
         Redraw(native);
     } else {
+        native.openList.reset();
         SDL_HideWindow(native.window);
     }
 }
@@ -285,40 +298,92 @@ void SdlDriver::Redraw(NativeWindow& native)
         SDL_SetRenderDrawColor(native.renderer, 0, 0, 0, 0xFF);
         SDL_RenderClear(native.renderer);
     }
-    PaintControls(native);
+    const int listed = PaintControls(native);
     SDL_RenderPresent(native.renderer);
+    ShowOpenList(native, listed);
 }
 
-void SdlDriver::PaintControls(NativeWindow& native)
+int SdlDriver::PaintControls(NativeWindow& native)
 {
     if (host == nullptr) {
-        return;
+        return -1;
     }
     const int count = host->ControlCount(native.handle);
     if (count <= 0) {
-        return;
+        return -1;
     }
-    ControlPainter painter(native.renderer, *native.texts, FontForControls());
+    RendererSurface surface(native.renderer, *native.texts, FontForControls());
+    drivers::ControlPainter painter(surface);
     ControlView view;
     for (int index = 0; index < count; ++index) {
         if (host->GetControl(native.handle, index, view) && view.visible) {
             painter.PaintControl(view);
         }
     }
+    // One list is open at a time; should there be more, the others stay inside the window.
+    int listed = -1;
     for (int index = 0; index < count; ++index) {
-        if (host->GetControl(native.handle, index, view) && view.visible && view.dropped) {
-            painter.PaintOpenList(view);
+        if (host->GetControl(native.handle, index, view) && view.visible && view.dropped && view.visibleItems > 0) {
+            if (listed < 0 && !popUpsFailed) {
+                listed = index;
+            } else {
+                painter.PaintOpenList(view);
+            }
         }
     }
+    return listed;
+}
+
+void SdlDriver::ShowOpenList(NativeWindow& native, int control)
+{
+    ControlView view;
+    if (control < 0 || host == nullptr || !host->GetControl(native.handle, control, view)) {
+        native.openList.reset();
+        native.openListControl = nullptr;
+        return;
+    }
+    const RECT& area = view.list;
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(native.window, &left, &top);
+    left += area.left;
+    top += area.top;
+    const bool sameSize = native.openList != nullptr && native.openListControl == view.window &&
+                          native.openListArea.right - native.openListArea.left == area.right - area.left &&
+                          native.openListArea.bottom - native.openListArea.top == area.bottom - area.top;
+    if (!sameSize) {
+        native.openList.reset();
+        native.openList = PopUpWindow::Open(left, top, area.right - area.left, area.bottom - area.top);
+        if (native.openList == nullptr) {
+            // Then the list is drawn inside the window, as far as the window reaches.
+            popUpsFailed = true;
+            native.openListControl = nullptr;
+            Redraw(native);
+            return;
+        }
+    } else if (native.openListArea.left != area.left || native.openListArea.top != area.top) {
+        native.openList->MoveTo(left, top);
+    }
+    native.openListControl = view.window;
+    native.openListArea = area;
+    RendererSurface surface(native.openList->renderer, *native.openList->texts, FontForControls(),
+                            POINT{area.left, area.top});
+    drivers::ControlPainter(surface).PaintOpenList(view);
+    SDL_RenderPresent(native.openList->renderer);
 }
 
 TTF_Font* SdlDriver::FontForControls()
 {
     TTF_Font* controlFont = font.Get();
     if (controlFont == nullptr && !fontProblemShown) {
+        // The controls still show their texts, so a line for whoever looks is enough; a box
+        // would stand between the user and a program that works.
         fontProblemShown = true;
-        // Centred on the screen rather than over the window: the text is wide.
-        ShowMessageBox(nullptr, font.Problem().c_str(), "No font for the controls", MB_ICONWARNING);
+        std::fprintf(stderr,
+                     "%s: no font for the controls' texts (%s): they are written in the built-in bitmap font; "
+                     "installing a sans-serif font (for example the package fonts-dejavu-core) gives them "
+                     "their usual look\n",
+                     program_invocation_short_name, font.Problem().c_str());
     }
     return controlFont;
 }
@@ -367,6 +432,10 @@ void SdlDriver::Deliver(const SDL_Event& event)
     case SDL_MOUSEMOTION:
         if (NativeWindow* native = FindById(event.motion.windowID)) {
             host->MouseMove(native->handle, event.motion.x, event.motion.y, event.motion.xrel, event.motion.yrel);
+        } else if (NativeWindow* owner = FindByOpenListId(event.motion.windowID)) {
+            // The open list is part of its window: at that window's client coordinates.
+            host->MouseMove(owner->handle, owner->openListArea.left + event.motion.x,
+                            owner->openListArea.top + event.motion.y, event.motion.xrel, event.motion.yrel);
         } else {
             host->MouseMotion(event.motion.xrel, event.motion.yrel);
         }
@@ -374,10 +443,15 @@ void SdlDriver::Deliver(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const int button = ButtonIndex(event.button.button);
-        NativeWindow* native = FindById(event.button.windowID);
-        if (button != kNoButton && native != nullptr) {
-            host->MouseButton(native->handle, button, event.type == SDL_MOUSEBUTTONDOWN, event.button.x,
-                              event.button.y);
+        if (button == kNoButton) {
+            break;
+        }
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (NativeWindow* native = FindById(event.button.windowID)) {
+            host->MouseButton(native->handle, button, down, event.button.x, event.button.y);
+        } else if (NativeWindow* owner = FindByOpenListId(event.button.windowID)) {
+            host->MouseButton(owner->handle, button, down, owner->openListArea.left + event.button.x,
+                              owner->openListArea.top + event.button.y);
         }
         break;
     }
@@ -402,7 +476,13 @@ void SdlDriver::DeliverWindowEvent(const SDL_WindowEvent& event)
 {
     NativeWindow* native = FindById(event.windowID);
     if (native == nullptr) {
-        return;  // a window destroyed while its events were on the way
+        // An open list's pop-up asks only to be drawn again; any other window was destroyed
+        // while its events were on the way.
+        NativeWindow* owner = FindByOpenListId(event.windowID);
+        if (owner != nullptr && event.event == SDL_WINDOWEVENT_EXPOSED) {
+            Redraw(*owner);
+        }
+        return;
     }
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:

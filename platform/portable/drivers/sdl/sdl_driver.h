@@ -13,6 +13,7 @@
 
 #include "platform/portable/drivers/display_driver.h"
 #include "platform/portable/drivers/sdl/control_font.h"
+#include "platform/portable/drivers/sdl/pop_up_window.h"
 #include "platform/portable/drivers/sdl/text_cache.h"
 
 namespace portable::sdl {
@@ -54,13 +55,22 @@ private:
         int frameWidth = 0;
         int frameHeight = 0;
         std::unique_ptr<TextCache> texts;
+        // The open list of one of its combo boxes, in a pop-up window; the control it
+        // shows and where, in this window's client coordinates.
+        std::unique_ptr<PopUpWindow> openList;
+        HWND openListControl = nullptr;
+        RECT openListArea{};
     };
 
     NativeWindow* Find(HWND window);
     NativeWindow& Require(HWND window, const char* hook);
     NativeWindow* FindById(Uint32 id);
+    // The window whose open list is shown in the pop-up window with this id.
+    NativeWindow* FindByOpenListId(Uint32 id);
     void Redraw(NativeWindow& window);
-    void PaintControls(NativeWindow& window);
+    // Returns the index of the control whose open list goes into a pop-up, or -1.
+    int PaintControls(NativeWindow& window);
+    void ShowOpenList(NativeWindow& window, int control);
     TTF_Font* FontForControls();
     void Deliver(const SDL_Event& event);
     void DeliverWindowEvent(const SDL_WindowEvent& event);
@@ -73,6 +83,8 @@ private:
     std::optional<SDL_Event> pending;  // taken by WaitEvent, delivered by the next PollEvent
     ControlFont font;
     bool fontProblemShown = false;
+    // Where pop-ups cannot be made, open lists are drawn inside their windows instead.
+    bool popUpsFailed = false;
     bool presentProblemShown = false;
     bool debuggerChecked = false;
     bool debuggerAttached = false;

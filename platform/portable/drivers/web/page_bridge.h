@@ -72,9 +72,19 @@ void raycast_page_begin_paint(std::int32_t window);
 // Fills the rectangle [left, right) x [top, bottom).
 void raycast_page_fill(std::int32_t window, int left, int top, int right, int bottom, std::uint32_t colour);
 // Writes a line of text inside the rectangle, clipped to it, vertically centred, either
-// centred across or indented from the left edge.
-void raycast_page_text(std::int32_t window, int left, int top, int right, int bottom, const char* text, int length,
+// centred across or indented from the left edge. 0 when the page has no font that shows
+// it (nothing is drawn then).
+int raycast_page_text(std::int32_t window, int left, int top, int right, int bottom, const char* text, int length,
                        std::uint32_t colour, int centred);
+
+// ---- Pop-ups
+
+// Shows (or moves and resizes) a borderless canvas of width x height above every window,
+// named popUp for fill and text, with its top left at (x, y) of the owner window's client
+// area: a combo box's open list, which may reach past the window's edges. The page reports
+// its pointer input as the owner's, at the owner's client coordinates. 0 if the page refused.
+int raycast_page_show_pop_up(std::int32_t popUp, std::int32_t owner, int x, int y, int width, int height);
+void raycast_page_hide_pop_up(std::int32_t popUp);
 
 // ---- Events
 

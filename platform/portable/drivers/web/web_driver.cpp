@@ -8,8 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/portable/drivers/web/control_painter.h"
+#include "platform/portable/drivers/control_painter.h"
 #include "platform/portable/drivers/web/key_translation.h"
+#include "platform/portable/drivers/web/paint_surface.h"
 
 namespace portable {
 
@@ -145,6 +146,8 @@ void WebDriver::ShowNativeWindow(HWND window, bool visible)
     raycast_page_show_window(native.pageHandle, visible ? 1 : 0);
     if (visible) {
         Redraw(native);
+    } else {
+        native.openList = 0;  // the page takes a hidden window's pop-ups away
     }
 }
 
@@ -200,18 +203,52 @@ void WebDriver::PaintControls(NativeWindow& native)
     if (count <= 0) {
         return;
     }
-    ControlPainter painter(native.pageHandle);
+    CanvasSurface surface(native.pageHandle);
+    drivers::ControlPainter painter(surface);
     ControlView view;
     for (int index = 0; index < count; ++index) {
         if (host->GetControl(native.handle, index, view) && view.visible) {
             painter.PaintControl(view);
         }
     }
+    // One list is open at a time, in a pop-up; should there be more, or should the page
+    // refuse the pop-up, the others stay inside the window.
+    int listed = -1;
     for (int index = 0; index < count; ++index) {
-        if (host->GetControl(native.handle, index, view) && view.visible && view.dropped) {
-            painter.PaintOpenList(view);
+        if (host->GetControl(native.handle, index, view) && view.visible && view.dropped && view.visibleItems > 0) {
+            if (listed < 0) {
+                listed = index;
+            } else {
+                painter.PaintOpenList(view);
+            }
         }
     }
+    if (!ShowOpenList(native, listed) && host->GetControl(native.handle, listed, view)) {
+        painter.PaintOpenList(view);
+    }
+}
+
+bool WebDriver::ShowOpenList(NativeWindow& native, int control)
+{
+    ControlView view;
+    const bool shown = control >= 0 && host->GetControl(native.handle, control, view);
+    const std::int32_t popUp = shown ? PageHandle(view.window) : 0;
+    if (native.openList != 0 && native.openList != popUp) {
+        raycast_page_hide_pop_up(native.openList);
+        native.openList = 0;
+    }
+    if (!shown) {
+        return true;
+    }
+    const RECT& area = view.list;
+    if (raycast_page_show_pop_up(popUp, native.pageHandle, area.left, area.top, area.right - area.left,
+                                 area.bottom - area.top) == 0) {
+        return false;
+    }
+    native.openList = popUp;
+    CanvasSurface surface(popUp, POINT{area.left, area.top});
+    drivers::ControlPainter(surface).PaintOpenList(view);
+    return true;
 }
 
 void WebDriver::KeepPageResponsive()

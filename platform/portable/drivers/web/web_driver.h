@@ -53,6 +53,7 @@ private:
         HWND handle = nullptr;
         std::int32_t pageHandle = 0;
         std::vector<std::uint8_t> pixels;  // the last frame in the page's byte order, which the page repaints from
+        std::int32_t openList = 0;         // the page's pop-up showing a combo box's open list, 0 for none
     };
 
     NativeWindow* Find(HWND window);
@@ -60,6 +61,8 @@ private:
     NativeWindow& Require(HWND window, const char* hook);
     void Redraw(NativeWindow& window);
     void PaintControls(NativeWindow& window);
+    // Shows the open list of control in a pop-up (none for -1); false if the page refused.
+    bool ShowOpenList(NativeWindow& window, int control);
     void Deliver(const PageEvent& event);
     void KeepPageResponsive();
     void NoteYield();

@@ -67,7 +67,16 @@ mergeInto(LibraryManager.library, {
 
   raycast_page_text__deps: ['$raycastText'],
   raycast_page_text: function(window, left, top, right, bottom, text, length, colour, centred) {
-    raycastPage.text(window, left, top, right, bottom, raycastText(text, length), colour >>> 0, centred !== 0);
+    return raycastPage.text(window, left, top, right, bottom, raycastText(text, length), colour >>> 0,
+                            centred !== 0) ? 1 : 0;
+  },
+
+  raycast_page_show_pop_up: function(popUp, owner, x, y, width, height) {
+    return raycastPage.showPopUp(popUp, owner, x, y, width, height) ? 1 : 0;
+  },
+
+  raycast_page_hide_pop_up: function(popUp) {
+    raycastPage.hidePopUp(popUp);
   },
 
   raycast_page_take_event: function(event) {

@@ -6,7 +6,9 @@
 // and a close box, data-action="close") and a <canvas class="client"> exactly the size of
 // the client area the program asked for. Windows are placed so that a window at (x, y) has
 // its client area at (x, y) of #screen, as the platform's window manager puts the frame
-// around the client area.
+// around the client area. A combo box's open list is a pop-up, a <canvas class="client
+// pop-up"> of its own in #screen above the windows, so that it may reach past its window's
+// edges; its pointer input is its window's.
 //
 // Attention: the program is the active application while this tab is shown, the browser
 // window has the focus and the user has not clicked beside the program's windows since
@@ -51,6 +53,7 @@
   const ansi = new TextDecoder('windows-1252');
 
   const windows = new Map();  // handle -> {handle, element, canvas, context, kept frame, buttons}
+  const popUps = new Map();   // handle -> {handle, owner, canvas, context, x, y}
   const events = [];
   const heldKeys = new Map();  // KeyboardEvent.code -> KeyboardEvent.key of keys reported down
   const cursor = {x: 0, y: 0};
@@ -212,7 +215,7 @@
   document.addEventListener('visibilitychange', () => checkAttention(0));
   document.addEventListener('pointerdown', (event) => {
     if (boxOpen) return;
-    const onWindow = event.target instanceof Element && event.target.closest('#screen .window');
+    const onWindow = event.target instanceof Element && event.target.closest('#screen .window, #screen .pop-up');
     if (!onWindow) {
       // A click beside the windows is a click on the desktop: the program loses the focus.
       leftByClick = true;
@@ -285,6 +288,14 @@
     }
   }
 
+  // A wheel event's turn in the platform's units, 120 a notch, positive away from the user.
+  function wheelTurn(event) {
+    let notches = -event.deltaY / 100;
+    if (event.deltaMode === WheelEvent.DOM_DELTA_LINE) notches = -event.deltaY / 3;
+    if (event.deltaMode === WheelEvent.DOM_DELTA_PAGE) notches = -event.deltaY;
+    return Math.round(notches * WHEEL_NOTCH);
+  }
+
   function listenToClient(win) {
     const canvas = win.canvas;
     canvas.addEventListener('pointerdown', (event) => {
@@ -310,10 +321,7 @@
     canvas.addEventListener('lostpointercapture', () => releaseButtons(win));
     canvas.addEventListener('wheel', (event) => {
       event.preventDefault();
-      let notches = -event.deltaY / 100;
-      if (event.deltaMode === WheelEvent.DOM_DELTA_LINE) notches = -event.deltaY / 3;
-      if (event.deltaMode === WheelEvent.DOM_DELTA_PAGE) notches = -event.deltaY;
-      const wheel = Math.round(notches * WHEEL_NOTCH);
+      const wheel = wheelTurn(event);
       if (wheel !== 0) queue({kind: WHEEL, window: win.handle, wheel});
     }, {passive: false});
     canvas.addEventListener('contextmenu', (event) => event.preventDefault());
@@ -323,8 +331,18 @@
 
   function bringToFront(win) {
     win.element.style.zIndex = String(++frontLayer);
+    // A window's pop-ups stay above it.
+    for (const popUp of popUps.values()) {
+      if (popUp.owner === win.handle) popUp.canvas.style.zIndex = String(++frontLayer);
+    }
     activeHandle = win.handle;
     updateCaptions();
+  }
+
+  function removePopUps(owner) {
+    for (const popUp of [...popUps.values()]) {
+      if (owner === undefined || popUp.owner === owner) page.hidePopUp(popUp.handle);
+    }
   }
 
   page.createWindow = (handle, title, x, y, width, height) => {
@@ -386,6 +404,7 @@
   page.destroyWindow = (handle) => {
     const win = windows.get(handle);
     if (!win) return;
+    removePopUps(handle);
     win.element.remove();
     windows.delete(handle);
     if (activeHandle === handle) {
@@ -406,7 +425,10 @@
     const win = windows.get(handle);
     if (!win) return;
     win.element.hidden = !visible;
-    if (!visible) return;
+    if (!visible) {
+      removePopUps(handle);
+      return;
+    }
     // Showing activates a window, and the layer has done so; when the page does not have
     // the user's attention, the program learns that it is inactive after all.
     bringToFront(win);
@@ -454,16 +476,23 @@
     }
   };
 
+  // What fill and text paint on: a window's client area or a pop-up.
+  function surface(handle) {
+    return windows.get(handle) || popUps.get(handle);
+  }
+
   page.fill = (handle, left, top, right, bottom, rgb) => {
-    const win = windows.get(handle);
+    const win = surface(handle);
     if (!win) return;
     win.context.fillStyle = colour(rgb);
     win.context.fillRect(left, top, right - left, bottom - top);
   };
 
+  // False when no font of the browser shows the text: the program then writes it in its
+  // own bitmap font.
   page.text = (handle, left, top, right, bottom, text, rgb, centred) => {
-    const win = windows.get(handle);
-    if (!win) return;
+    const win = surface(handle);
+    if (!win) return true;
     const context = win.context;
     context.save();
     context.beginPath();
@@ -477,8 +506,96 @@
     const descent = metrics.fontBoundingBoxDescent || 3;
     const x = centred ? left + Math.floor((right - left - metrics.width) / 2) : left + TEXT_INDENT;
     const y = top + Math.floor((bottom - top - ascent - descent) / 2) + Math.round(ascent);
-    context.fillText(text, x, y);
+    if (metrics.width > 0) context.fillText(text, x, y);
     context.restore();
+    return metrics.width > 0;
+  };
+
+  // ---- Pop-ups
+
+  // The pop-up's pointer position in its owner's client coordinates.
+  function popUpPoint(popUp, event) {
+    const area = popUp.canvas.getBoundingClientRect();
+    return {x: Math.floor(event.clientX - area.left) + popUp.x, y: Math.floor(event.clientY - area.top) + popUp.y};
+  }
+
+  function listenToPopUp(popUp) {
+    const canvas = popUp.canvas;
+    const owner = () => windows.get(popUp.owner);
+    canvas.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      const win = owner();
+      if (!win) return;
+      // The keys stay with the window, as the list never takes the focus.
+      win.element.focus({preventScroll: true});
+      leftByClick = false;
+      checkAttention(win.handle, false);
+      canvas.setPointerCapture(event.pointerId);
+      buttonEvent(win, event.button, true, popUpPoint(popUp, event));
+    });
+    canvas.addEventListener('pointermove', (event) => {
+      const win = owner();
+      if (!win) return;
+      const at = popUpPoint(popUp, event);
+      if (event.button >= 0) buttonEvent(win, event.button, (event.buttons & BUTTON_BITS[event.button]) !== 0, at);
+      win.pointer = at;
+      queue({kind: POINTER_MOVE, window: win.handle, x: at.x, y: at.y, dx: event.movementX || 0,
+             dy: event.movementY || 0});
+    });
+    canvas.addEventListener('pointerup', (event) => {
+      const win = owner();
+      if (win) buttonEvent(win, event.button, false, popUpPoint(popUp, event));
+    });
+    canvas.addEventListener('lostpointercapture', () => {
+      const win = owner();
+      if (win) releaseButtons(win);
+    });
+    canvas.addEventListener('wheel', (event) => {
+      event.preventDefault();
+      const wheel = wheelTurn(event);
+      if (wheel !== 0 && owner()) queue({kind: WHEEL, window: popUp.owner, wheel});
+    }, {passive: false});
+    canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+
+  page.showPopUp = (handle, owner, x, y, width, height) => {
+    const win = windows.get(owner);
+    if (!win || win.element.hidden) return false;
+    let popUp = popUps.get(handle);
+    if (!popUp) {
+      const canvas = document.createElement('canvas');
+      canvas.className = 'client pop-up';
+      const context = canvas.getContext('2d', {alpha: false});
+      if (!context) return false;
+      popUp = {handle, owner, canvas, context, x: 0, y: 0};
+      popUps.set(handle, popUp);
+      listenToPopUp(popUp);
+      screenElement.append(canvas);
+    }
+    popUp.owner = owner;
+    popUp.x = x;
+    popUp.y = y;
+    const canvas = popUp.canvas;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      canvas.style.width = width + 'px';
+      canvas.style.height = height + 'px';
+    }
+    // Where the owner's client area is on the screen, wherever its frame put it.
+    const client = win.canvas.getBoundingClientRect();
+    const screen = screenElement.getBoundingClientRect();
+    canvas.style.left = Math.round(client.left - screen.left + x) + 'px';
+    canvas.style.top = Math.round(client.top - screen.top + y) + 'px';
+    canvas.style.zIndex = String(++frontLayer);
+    return true;
+  };
+
+  page.hidePopUp = (handle) => {
+    const popUp = popUps.get(handle);
+    if (!popUp) return;
+    popUp.canvas.remove();
+    popUps.delete(handle);
   };
 
   // ---- Message boxes
@@ -598,6 +715,7 @@
     frameWaiter = null;
     taskWaiters.length = 0;
     // The process is gone, and its windows with it.
+    removePopUps();
     for (const win of windows.values()) win.element.remove();
     windows.clear();
   }

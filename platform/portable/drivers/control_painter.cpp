@@ -1,10 +1,11 @@
-#include "platform/portable/drivers/sdl/control_painter.h"
+#include "platform/portable/drivers/control_painter.h"
 
 #include <algorithm>
 
+#include "platform/portable/drivers/builtin_font.h"
 #include "platform/portable/include/controls.h"
 
-namespace portable::sdl {
+namespace portable::drivers {
 
 namespace {
 
@@ -12,22 +13,13 @@ RECT Inset(const RECT& r, int by) { return RECT{r.left + by, r.top + by, r.right
 
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-SDL_Rect ToSdl(const RECT& r) { return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
-
-// Space between a text and the left edge of its box.
-constexpr int kTextIndent = 2;
-
 }  // namespace
 
 void ControlPainter::Fill(const RECT& area, std::uint32_t colour)
 {
-    if (IsEmpty(area)) {
-        return;
+    if (!IsEmpty(area)) {
+        surface.Fill(area, colour);
     }
-    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
-                           static_cast<Uint8>(colour), 0xFF);
-    const SDL_Rect rect = ToSdl(area);
-    SDL_RenderFillRect(renderer, &rect);
 }
 
 // One line around area: the bottom and right lines over the whole length in bottomRight,
@@ -75,15 +67,13 @@ void ControlPainter::FocusRectangle(const RECT& area, std::uint32_t colour)
     if (IsEmpty(area)) {
         return;
     }
-    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
-                           static_cast<Uint8>(colour), 0xFF);
     for (int x = area.left; x < area.right; x += 2) {
-        SDL_RenderDrawPoint(renderer, x, area.top);
-        SDL_RenderDrawPoint(renderer, x, area.bottom - 1);
+        Fill(RECT{x, area.top, x + 1, area.top + 1}, colour);
+        Fill(RECT{x, area.bottom - 1, x + 1, area.bottom}, colour);
     }
     for (int y = area.top; y < area.bottom; y += 2) {
-        SDL_RenderDrawPoint(renderer, area.left, y);
-        SDL_RenderDrawPoint(renderer, area.right - 1, y);
+        Fill(RECT{area.left, y, area.left + 1, y + 1}, colour);
+        Fill(RECT{area.right - 1, y, area.right, y + 1}, colour);
     }
 }
 
@@ -97,24 +87,51 @@ void ControlPainter::DownArrow(int centreX, int centreY)
     }
 }
 
-void ControlPainter::Text(const RECT& area, std::string_view text, std::uint32_t colour, Align align)
+void ControlPainter::Text(const RECT& area, std::string_view text, std::uint32_t colour, TextAlign align)
 {
-    if (IsEmpty(area)) {
+    if (IsEmpty(area) || text.empty()) {
         return;
     }
-    const TextImage* image = texts.Get(font, text, colour);
-    if (image == nullptr) {
-        return;
+    if (!surface.Text(area, text, colour, align)) {
+        BuiltinText(area, text, colour, align);
     }
+}
+
+// The text in the built-in font, placed as a surface places its own: each run of ink in a
+// glyph row is one rectangle, cut to the area.
+void ControlPainter::BuiltinText(const RECT& area, std::string_view text, std::uint32_t colour, TextAlign align)
+{
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
-    const int x = align == Align::Centre ? area.left + (width - image->width) / 2 : area.left + kTextIndent;
-    const int y = area.top + (height - image->height) / 2;
-    const SDL_Rect clip = ToSdl(area);
-    const SDL_Rect target{x, y, image->width, image->height};
-    SDL_RenderSetClipRect(renderer, &clip);
-    SDL_RenderCopy(renderer, image->texture, nullptr, &target);
-    SDL_RenderSetClipRect(renderer, nullptr);
+    const int left =
+        align == TextAlign::Centre ? area.left + (width - BuiltinTextWidth(text)) / 2 : area.left + kTextIndent;
+    const int top = area.top + (height - kBuiltinCellHeight) / 2;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const auto character = static_cast<unsigned char>(text[index]);
+        const int cellLeft = left + static_cast<int>(index) * kBuiltinCellWidth;
+        if (cellLeft >= area.right) {
+            break;
+        }
+        for (int row = 0; row < kBuiltinGlyphRows; ++row) {
+            const int y = top + row;
+            if (y < area.top || y >= area.bottom) {
+                continue;
+            }
+            for (int column = 0; column < kBuiltinGlyphWidth;) {
+                if (!BuiltinGlyphInk(character, column, row)) {
+                    ++column;
+                    continue;
+                }
+                const int start = column;
+                while (column < kBuiltinGlyphWidth && BuiltinGlyphInk(character, column, row)) {
+                    ++column;
+                }
+                const RECT run{std::max(cellLeft + start, static_cast<int>(area.left)), y,
+                               std::min(cellLeft + column, static_cast<int>(area.right)), y + 1};
+                Fill(run, colour);
+            }
+        }
+    }
 }
 
 void ControlPainter::PaintControl(const ControlView& view)
@@ -138,7 +155,7 @@ void ControlPainter::PaintButton(const ControlView& view)
     } else {
         RaisedEdge(area);
     }
-    Text(label, view.text, classic::kWindowText, Align::Centre);
+    Text(label, view.text, classic::kWindowText, TextAlign::Centre);
     if (view.focused) {
         FocusRectangle(Inset(area, 4), classic::kWindowText);
     }
@@ -167,10 +184,10 @@ void ControlPainter::PaintComboBox(const ControlView& view)
     const RECT textBox{inside.left + 1, inside.top + 1, button.left - 1, inside.bottom - 1};
     if (view.focused) {
         Fill(textBox, classic::kSelection);
-        Text(textBox, view.text, classic::kSelectionText, Align::Left);
+        Text(textBox, view.text, classic::kSelectionText, TextAlign::Left);
         FocusRectangle(textBox, classic::kSelectionText);
     } else {
-        Text(textBox, view.text, classic::kWindowText, Align::Left);
+        Text(textBox, view.text, classic::kWindowText, TextAlign::Left);
     }
 }
 
@@ -198,9 +215,9 @@ void ControlPainter::PaintOpenList(const ControlView& view)
                          std::min(cell.bottom, list.bottom - 1)};
         if (item == view.highlight) {
             Fill(inner, classic::kSelection);
-            Text(inner, view.items[static_cast<std::size_t>(item)], classic::kSelectionText, Align::Left);
+            Text(inner, view.items[static_cast<std::size_t>(item)], classic::kSelectionText, TextAlign::Left);
         } else {
-            Text(inner, view.items[static_cast<std::size_t>(item)], classic::kWindowText, Align::Left);
+            Text(inner, view.items[static_cast<std::size_t>(item)], classic::kWindowText, TextAlign::Left);
         }
     }
 
@@ -219,4 +236,4 @@ void ControlPainter::PaintOpenList(const ControlView& view)
     }
 }
 
-}  // namespace portable::sdl
+}  // namespace portable::drivers

@@ -1,0 +1,72 @@
+#include "platform/portable/drivers/sdl/pop_up_window.h"
+
+#include <cstring>
+
+#include <SDL_syswm.h>
+
+namespace portable::sdl {
+
+namespace {
+
+// Maps the window with Xlib rather than SDL_ShowWindow: without a window manager SDL
+// gives every window it shows the keyboard focus, and the window below would lose it (and
+// with it, on the platform's terms, the open list). A pop-up menu window is override-
+// redirect, so no window manager moves it or focuses it either.
+bool MapWithoutFocus(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    XMapRaised(info.info.x11.display, info.info.x11.window);
+    // Mapped before the first drawing, which the server would otherwise throw away.
+    XSync(info.info.x11.display, False);
+    return true;
+}
+
+}  // namespace
+
+PopUpWindow::PopUpWindow(SDL_Window* sdlWindow, SDL_Renderer* sdlRenderer)
+    : window(sdlWindow), renderer(sdlRenderer), id(SDL_GetWindowID(sdlWindow)),
+      texts(std::make_unique<TextCache>(sdlRenderer))
+{
+}
+
+PopUpWindow::~PopUpWindow()
+{
+    texts.reset();
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+}
+
+std::unique_ptr<PopUpWindow> PopUpWindow::Open(int x, int y, int width, int height)
+{
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (video == nullptr || std::strcmp(video, "x11") != 0) {
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow("", x, y, width, height,
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU |
+                                              SDL_WINDOW_SKIP_TASKBAR);
+    if (window == nullptr) {
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer == nullptr) {
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    std::unique_ptr<PopUpWindow> popUp(new PopUpWindow(window, renderer));
+    if (!MapWithoutFocus(window)) {
+        return nullptr;
+    }
+    return popUp;
+}
+
+void PopUpWindow::MoveTo(int x, int y) { SDL_SetWindowPosition(window, x, y); }
+
+}  // namespace portable::sdl
