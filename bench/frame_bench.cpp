@@ -61,6 +61,9 @@ void ClickSettings(const RECT& area)
     ClickSettings(portable::controls::ComboItemRect(colourField, 0));
     ClickSettings(goButton);
     headless::OnPresent(ReportFrame);
+    // Nothing reads the presented frames: presenting copies none, as a real device's flip
+    // copies nothing the program pays for.
+    headless::RecordFrames(false);
     char commandLine[] = "";
     const int status = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
     std::_Exit(status);
