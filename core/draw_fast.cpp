@@ -178,7 +178,21 @@ void NoiseBandPortable(const std::int32_t* frame, const BandLayout& layout, cons
     }
 }
 
-constexpr BandKernels portableKernels{SolidBandPortable, NoiseBandPortable};
+void CountWallPixelsPortable(const std::int32_t* frame, const int* firstRow, std::int32_t* wallPixels)
+{
+    for (int k = 0; k < frameColumns; ++k) {
+        wallPixels[k] = 0;
+    }
+    for (int j = 0; j < frameRows; ++j) {
+        const std::int32_t rowCount = firstRow[j + 1] - firstRow[j];
+        const std::int32_t* cells = CellRow(frame, j);
+        for (int k = 0; k < frameColumns; ++k) {
+            wallPixels[k] += cells[k] == cellWall ? rowCount : 0;
+        }
+    }
+}
+
+constexpr BandKernels portableKernels{CountWallPixelsPortable, SolidBandPortable, NoiseBandPortable};
 
 const BandKernels& ActiveKernels()
 {
@@ -218,6 +232,7 @@ void LayOutBand(int firstColumn, int count, int width, BandLayout& layout)
     }
     layout.firstCell = layout.cellOf[0];
     layout.lastCell = layout.cellOf[count - 1];
+    layout.chunkCells.lanes = 0;
     layout.widestCell = 0;
     for (int k = layout.firstCell; k <= layout.lastCell + 1; ++k) {
         const int start = FirstColumnOf(k, width) - firstColumn;
@@ -226,6 +241,24 @@ void LayOutBand(int firstColumn, int count, int width, BandLayout& layout)
             layout.widestCell = layout.cellStart[k] - layout.cellStart[k - 1];
         }
     }
+}
+
+// The layout of the band at `firstColumn`: a screen of one band keeps its layout from
+// frame to frame (the screen size changes rarely), wider ones lay out every band anew in
+// `scratch`.
+const BandLayout& LayoutFor(int firstColumn, int count, int width, BandLayout& scratch)
+{
+    static BandLayout single;
+    static int singleWidth = 0;
+    if (firstColumn == 0 && count == width) {
+        if (singleWidth != width) {
+            LayOutBand(0, width, width, single);
+            singleWidth = width;
+        }
+        return single;
+    }
+    LayOutBand(firstColumn, count, width, scratch);
+    return scratch;
 }
 
 // Where the rows of the locked surface start.
@@ -242,11 +275,11 @@ void DrawSolidBands(const Raycaster& world, const LockedRows& surface, int width
     BandRows rows;
     rows.pitchWords = surface.pitchWords;
     SpanRows(height, rows.firstRow);
-    BandLayout layout;
+    BandLayout bandLayout;
     fastdraw::BandScratch scratch;
     for (int firstColumn = 0; firstColumn < width; firstColumn += bandColumns) {
         const int count = width - firstColumn < bandColumns ? width - firstColumn : bandColumns;
-        LayOutBand(firstColumn, count, width, layout);
+        const BandLayout& layout = LayoutFor(firstColumn, count, width, bandLayout);
         rows.firstPixel = surface.Row(0) + firstColumn;
         kernels.solidBand(world.frame.data(), world.solidColour, layout, rows, scratch);
     }
@@ -261,34 +294,20 @@ void DrawNoiseBands(const Raycaster& world, const LockedRows& surface, int width
 
     // Wall pixels of every screen column of each frame column (at most `height`), and the
     // jump over them.
-    // Sixteen columns at a time down all rows, so that the sums stay in registers.
     std::int32_t wallPixels[frameColumns];
-    constexpr int columnsAtOnce = 16;
-    for (int first = 0; first < frameColumns; first += columnsAtOnce) {
-        std::int32_t sums[columnsAtOnce] = {};
-        for (int j = 0; j < frameRows; ++j) {
-            const std::int32_t rowCount = rows.Count(j);
-            const std::int32_t* cells = CellRow(world.frame.data(), j) + first;
-            for (int k = 0; k < columnsAtOnce; ++k) {
-                sums[k] += rowCount & -static_cast<std::int32_t>(cells[k] == cellWall);
-            }
-        }
-        for (int k = 0; k < columnsAtOnce; ++k) {
-            wallPixels[first + k] = sums[k];
-        }
-    }
+    kernels.countWallPixels(world.frame.data(), rows.firstRow, wallPixels);
     StateJump columnJump[frameColumns];
     for (int k = 0; k < frameColumns; ++k) {
         columnJump[k] = JumpOverPixels(wallPixels[k]);
     }
 
-    BandLayout layout;
+    BandLayout bandLayout;
     fastdraw::BandScratch scratch;
     std::uint32_t states[bandColumns];
     std::uint32_t state = random.state;
     for (int firstColumn = 0; firstColumn < width; firstColumn += bandColumns) {
         const int count = width - firstColumn < bandColumns ? width - firstColumn : bandColumns;
-        LayOutBand(firstColumn, count, width, layout);
+        const BandLayout& layout = LayoutFor(firstColumn, count, width, bandLayout);
         for (int x = 0; x < count; ++x) {
             states[x] = state;
             state = columnJump[layout.cellOf[x]].Apply(state);

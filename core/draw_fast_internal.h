@@ -87,6 +87,20 @@ struct BandLayout {
     std::int32_t cellStart[frameColumns + 1];
     // The most screen columns a frame column covers in the band.
     int widestCell = 0;
+
+    // For the vector kernels of `lanes` lanes (0: none yet), worked out by the kernel the
+    // first time it meets the layout: how each chunk of lanes columns gathers its cells
+    // with one lane permutation. Chunk c reads the `lanes` cells from chunkFirstCell[c] on
+    // (never past the row's last), and its lane k takes the cell laneOffset[c * lanes + k]
+    // further. Screens narrower than the frame may have chunks that span more cells than
+    // there are lanes: then byPermutation is false.
+    struct ChunkCells {
+        int lanes = 0;
+        bool byPermutation = false;
+        std::int32_t chunkFirstCell[bandColumns / 4];
+        std::uint32_t laneOffset[bandColumns];
+    };
+    mutable ChunkCells chunkCells;
 };
 
 // Where a band's pixels go: screen row y of the band starts at firstPixel + y * pitchWords,
@@ -130,8 +144,11 @@ struct BandScratch {
     CellRowScratch cellRow[2];
 };
 
-// The steps of a frame that have vector versions: one band of columns, every cell row.
+// The steps of a frame that have vector versions.
 struct BandKernels {
+    // wallPixels[k]: the screen pixels of frame column k's wall cells, for the cell rows'
+    // screen rows firstRow (as in BandRows).
+    void (*countWallPixels)(const std::int32_t* frame, const int* firstRow, std::int32_t* wallPixels);
     // Writes every pixel of the band in solid colouring.
     void (*solidBand)(const std::int32_t* frame, std::uint32_t solidColour, const BandLayout& layout,
                       const BandRows& rows, BandScratch& scratch);

@@ -41,31 +41,26 @@ struct VectorDraw {
         std::uint32_t* RowAt(int r) const { return firstRow + static_cast<std::ptrdiff_t>(r) * pitchWords; }
     };
 
-    // How each chunk gathers its cells with one lane permutation: chunk c reads the
-    // `lanes` cells from first[c] on (never past the row's last), and its lane k takes
-    // the cell offset[c * lanes + k] further. Screens narrower than the frame may have
-    // chunks that span more cells than there are lanes: then byPermutation is false.
-    struct ChunkCells {
-        bool byPermutation;
-        std::int32_t first[bandColumns / lanes];
-        std::uint32_t offset[bandColumns];
-    };
+    using ChunkCells = BandLayout::ChunkCells;
 
-    static void PlanChunkCells(const BandLayout& layout, ChunkCells& plan)
+    static const ChunkCells& PlanChunkCells(const BandLayout& layout)
     {
-        plan.byPermutation = lanes::fastLanePermutation<Bytes>;
-        if (!plan.byPermutation) {
-            return;
+        ChunkCells& plan = layout.chunkCells;
+        if (plan.lanes == lanes) {
+            return plan;
         }
-        for (int chunk = 0; chunk < layout.count / lanes; ++chunk) {
+        plan.lanes = lanes;
+        plan.byPermutation = lanes::fastLanePermutation<Bytes>;
+        for (int chunk = 0; plan.byPermutation && chunk < layout.count / lanes; ++chunk) {
             const int x = chunk * lanes;
             const int first = layout.cellOf[x] < frameColumns - lanes ? layout.cellOf[x] : frameColumns - lanes;
-            plan.first[chunk] = first;
-            plan.byPermutation = plan.byPermutation && layout.cellOf[x + lanes - 1] - first < lanes;
+            plan.chunkFirstCell[chunk] = first;
+            plan.byPermutation = layout.cellOf[x + lanes - 1] - first < lanes;
             for (int k = 0; k < lanes; ++k) {
-                plan.offset[x + k] = static_cast<std::uint32_t>(layout.cellOf[x + k] - first);
+                plan.laneOffset[x + k] = static_cast<std::uint32_t>(layout.cellOf[x + k] - first);
             }
         }
+        return plan;
     }
 
     // Sorts a cell row's chunks by their words' wall pixels (the top bit is set for the
@@ -128,8 +123,8 @@ struct VectorDraw {
             ChunkSorter sorter{scratch};
             const int whole = layout.count / lanes * lanes;
             for (int x = 0; x < whole; x += lanes) {
-                const U32 values = lanes::PermuteLanes<Bytes>(lanes::Load<U32>(cells + plan.first[x / lanes]),
-                                                              lanes::Load<U32>(plan.offset + x));
+                const U32 values = lanes::PermuteLanes<Bytes>(lanes::Load<U32>(cells + plan.chunkFirstCell[x / lanes]),
+                                                              lanes::Load<U32>(plan.laneOffset + x));
                 const U32 colours = lanes::PermuteLanes<Bytes>(table, values < 2u ? values : 2u);
                 lanes::Store(words + x, colours);
                 if (sort) {
@@ -192,7 +187,11 @@ struct VectorDraw {
 
     static bool SameCells(const std::int32_t* cells, const std::int32_t* otherCells)
     {
-        return __builtin_memcmp(cells, otherCells, frameColumns * sizeof(std::int32_t)) == 0;
+        U32 differences{};
+        for (int k = 0; k < frameColumns; k += lanes) {
+            differences |= lanes::Load<U32>(cells + k) ^ lanes::Load<U32>(otherCells + k);
+        }
+        return lanes::AllZero<Bytes>(differences);
     }
 
     // The first cell row from `cellRow` on that covers a screen row (frameRows if none).
@@ -255,8 +254,7 @@ struct VectorDraw {
                           const BandRows& rows, BandScratch& scratch)
     {
         const int whole = layout.count / lanes * lanes;
-        ChunkCells plan;
-        PlanChunkCells(layout, plan);
+        const ChunkCells& plan = PlanChunkCells(layout);
         EveryCellRow(
             frame, rows, scratch,
             [&](CellRowScratch& cellRow, const std::int32_t* cells) {
@@ -279,11 +277,12 @@ struct VectorDraw {
     // each half is reduced modulo 255 in place.
     static U32 ColoursFromDraws(U32 first, U32 second, U32 third)
     {
-        const U32 redBlue = (first & 0xFFFF0000u) | (third >> 16);
+        const U32 redBlue = lanes::JoinHalves<Bytes>(lanes::ShiftLanesRight<Bytes, 16>(third), first);
         const U16 redBlueColours = lanes::Remainder255<Bytes>(lanes::ByteSum15<Bytes>(reinterpret_cast<U16>(redBlue)));
         const U16 greenColour =
             lanes::Remainder255<Bytes>(lanes::ByteSum15<Bytes>(reinterpret_cast<U16>(second & 0xFFFF0000u)));
-        return reinterpret_cast<U32>(redBlueColours) | (reinterpret_cast<U32>(greenColour) >> 8) | 0xFF000000u;
+        return reinterpret_cast<U32>(redBlueColours) |
+               lanes::ShiftLanesRight<Bytes, 8>(reinterpret_cast<U32>(greenColour)) | 0xFF000000u;
     }
 
     // The draws of one screen row of a group: the pixel r rows below the group's top takes
@@ -382,8 +381,7 @@ struct VectorDraw {
     static void NoiseBand(const std::int32_t* frame, const BandLayout& layout, const BandRows& rows,
                           std::uint32_t* states, BandScratch& scratch)
     {
-        ChunkCells plan;
-        PlanChunkCells(layout, plan);
+        const ChunkCells& plan = PlanChunkCells(layout);
         EveryCellRow(
             frame, rows, scratch,
             [&](CellRowScratch& cellRow, const std::int32_t* cells) {
@@ -399,7 +397,19 @@ struct VectorDraw {
             });
     }
 
-    static constexpr BandKernels kernels{SolidBand, NoiseBand};
+    static void CountWallPixels(const std::int32_t* frame, const int* firstRow, std::int32_t* wallPixels)
+    {
+        for (int k = 0; k < frameColumns; k += lanes) {
+            I32 sum{};
+            for (int j = 0; j < frameRows; ++j) {
+                const I32 cells = lanes::Load<I32>(CellsOf(frame, j) + k);
+                sum += (cells == std::int32_t{cellWall}) & (firstRow[j + 1] - firstRow[j]);
+            }
+            lanes::Store(wallPixels + k, sum);
+        }
+    }
+
+    static constexpr BandKernels kernels{CountWallPixels, SolidBand, NoiseBand};
 };
 
 }  // namespace

@@ -25,6 +25,14 @@
 namespace lanes {
 namespace {
 
+// Four bytes, the first lowest, as one 32-bit word.
+constexpr std::uint32_t Bytes4(char first, char second, char third, char fourth)
+{
+    return static_cast<std::uint8_t>(first) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(second)) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(third)) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(fourth)) << 24;
+}
+
 template <int Bytes>
 struct Vectors {
     static_assert(Bytes == 16 || Bytes == 32 || Bytes == 64, "a vector of 16, 32 or 64 bytes");
@@ -92,6 +100,32 @@ RAYCAST_LANES_INLINE unsigned TopBits(typename Vectors<Bytes>::U32 v)
     return bits;
 }
 
+// Whether every bit of `v` is 0.
+template <int Bytes>
+RAYCAST_LANES_INLINE bool AllZero(typename Vectors<Bytes>::U32 v)
+{
+#if defined(__AVX512F__)
+    if constexpr (Bytes == 64) {
+        return _mm512_test_epi32_mask(reinterpret_cast<__m512i>(v), reinterpret_cast<__m512i>(v)) == 0;
+    }
+#endif
+#if defined(__AVX__)
+    if constexpr (Bytes == 32) {
+        return _mm256_testz_si256(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(v)) != 0;
+    }
+#endif
+#if defined(__SSE2__)
+    if constexpr (Bytes == 16) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(reinterpret_cast<__m128i>(v), _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
+    typename Vectors<Bytes>::U32 any{};
+    for (int k = 0; k < Vectors<Bytes>::words; ++k) {
+        any[0] |= v[k];
+    }
+    return any[0] == 0;
+}
+
 // Whether PermuteLanes is one instruction here; where it is not, kernels take another way.
 template <int Bytes>
 constexpr bool fastLanePermutation =
@@ -154,6 +188,11 @@ RAYCAST_LANES_INLINE typename Vectors<Bytes>::U16 ByteSum15(typename Vectors<Byt
         return reinterpret_cast<U16>(_mm_maddubs_epi16(reinterpret_cast<__m128i>(fifteen), _mm_set1_epi8(1)));
     }
 #endif
+#if defined(__wasm_simd128__)
+    if constexpr (Bytes == 16) {
+        return reinterpret_cast<U16>(wasm_u16x8_extadd_pairwise_u8x16(reinterpret_cast<v128_t>(fifteen)));
+    }
+#endif
     return (fifteen & 0xFF) + (fifteen >> 8);
 }
 
@@ -167,8 +206,11 @@ RAYCAST_LANES_INLINE typename Vectors<Bytes>::U16 Remainder255(typename Vectors<
     // must not be taken.
 #if defined(__AVX512BW__)
     if constexpr (Bytes == 64) {
+        // A comparison into a mask and a masked subtraction: neither needs the port
+        // that multiplies.
         const __m512i value = reinterpret_cast<__m512i>(t);
-        return reinterpret_cast<U16>(_mm512_min_epu16(value, _mm512_sub_epi16(value, _mm512_set1_epi16(255))));
+        return reinterpret_cast<U16>(
+            _mm512_mask_sub_epi16(value, _mm512_cmpgt_epu16_mask(value, _mm512_set1_epi16(254)), value, _mm512_set1_epi16(255)));
     }
 #endif
 #if defined(__AVX2__)
@@ -183,8 +225,63 @@ RAYCAST_LANES_INLINE typename Vectors<Bytes>::U16 Remainder255(typename Vectors<
         return reinterpret_cast<U16>(_mm_min_epu16(value, _mm_sub_epi16(value, _mm_set1_epi16(255))));
     }
 #endif
+#if defined(__wasm_simd128__)
+    if constexpr (Bytes == 16) {
+        const v128_t value = reinterpret_cast<v128_t>(t);
+        return reinterpret_cast<U16>(wasm_u16x8_min(value, wasm_i16x8_sub(value, wasm_i16x8_splat(255))));
+    }
+#endif
     // The values are below 2^15, so a signed comparison is exact.
     return t - (reinterpret_cast<U16>(reinterpret_cast<I16>(t) > 254) & 255);
+}
+
+// Each 32-bit lane shifted right by `Shift` bits (8 or 16), zeros coming in. Where there
+// is a byte shuffle it does the shift: shuffles leave the ports that multiply to the
+// multiplications.
+template <int Bytes, int Shift>
+RAYCAST_LANES_INLINE typename Vectors<Bytes>::U32 ShiftLanesRight(typename Vectors<Bytes>::U32 v)
+{
+    static_assert(Shift == 8 || Shift == 16, "a shift by whole bytes");
+    [[maybe_unused]] typedef typename Vectors<Bytes>::U32 U32;
+    [[maybe_unused]] constexpr char z = -1;  // a zero byte
+    [[maybe_unused]] constexpr char b = Shift / 8;
+#if defined(__AVX512BW__)
+    if constexpr (Bytes == 64) {
+        const __m512i shuffle = _mm512_set4_epi32(
+            static_cast<int>(Bytes4(12 + b, 13 + b, b == 1 ? 15 : z, z)), static_cast<int>(Bytes4(8 + b, 9 + b, b == 1 ? 11 : z, z)),
+            static_cast<int>(Bytes4(4 + b, 5 + b, b == 1 ? 7 : z, z)), static_cast<int>(Bytes4(b, 1 + b, b == 1 ? 3 : z, z)));
+        return reinterpret_cast<U32>(_mm512_shuffle_epi8(reinterpret_cast<__m512i>(v), shuffle));
+    }
+#endif
+#if defined(__AVX2__)
+    if constexpr (Bytes == 32) {
+        const __m256i shuffle = _mm256_setr_epi8(b, 1 + b, b == 1 ? 3 : z, z, 4 + b, 5 + b, b == 1 ? 7 : z, z, 8 + b, 9 + b,
+                                                 b == 1 ? 11 : z, z, 12 + b, 13 + b, b == 1 ? 15 : z, z, b, 1 + b,
+                                                 b == 1 ? 3 : z, z, 4 + b, 5 + b, b == 1 ? 7 : z, z, 8 + b, 9 + b,
+                                                 b == 1 ? 11 : z, z, 12 + b, 13 + b, b == 1 ? 15 : z, z);
+        return reinterpret_cast<U32>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(v), shuffle));
+    }
+#endif
+    return v >> Shift;
+}
+
+// Lane by lane, the lower 16 bits of `low` and the upper 16 bits of `high`.
+template <int Bytes>
+RAYCAST_LANES_INLINE typename Vectors<Bytes>::U32 JoinHalves(typename Vectors<Bytes>::U32 low,
+                                                             typename Vectors<Bytes>::U32 high)
+{
+    [[maybe_unused]] typedef typename Vectors<Bytes>::U32 U32;
+#if defined(__AVX2__)
+    if constexpr (Bytes == 32) {
+        return reinterpret_cast<U32>(_mm256_blend_epi16(reinterpret_cast<__m256i>(low), reinterpret_cast<__m256i>(high), 0xAA));
+    }
+#endif
+#if defined(__SSE4_1__)
+    if constexpr (Bytes == 16) {
+        return reinterpret_cast<U32>(_mm_blend_epi16(reinterpret_cast<__m128i>(low), reinterpret_cast<__m128i>(high), 0xAA));
+    }
+#endif
+    return (low & 0xFFFFu) | (high & 0xFFFF0000u);
 }
 
 // The doubles of `low` (lanes 0 .. n/2 - 1) and `high` (the rest) truncated toward zero,
@@ -215,6 +312,13 @@ RAYCAST_LANES_INLINE typename Vectors<Bytes>::I32 TruncateToInt32(typename Vecto
     if constexpr (Bytes == 16) {
         return reinterpret_cast<I32>(_mm_unpacklo_epi64(_mm_cvttpd_epi32(reinterpret_cast<__m128d>(low)),
                                                         _mm_cvttpd_epi32(reinterpret_cast<__m128d>(high))));
+    }
+#endif
+#if defined(__wasm_simd128__)
+    if constexpr (Bytes == 16) {
+        // The saturating conversions: defined for every double.
+        return reinterpret_cast<I32>(wasm_i64x2_shuffle(wasm_i32x4_trunc_sat_f64x2_zero(reinterpret_cast<v128_t>(low)),
+                                                        wasm_i32x4_trunc_sat_f64x2_zero(reinterpret_cast<v128_t>(high)), 0, 2));
     }
 #endif
     // Plain vector code: clamped first, so that every conversion is defined.
@@ -264,6 +368,14 @@ RAYCAST_LANES_INLINE typename Vectors<Bytes>::I32 BitToTop(typename Vectors<Byte
         const __m128i exponent = _mm_slli_epi32(_mm_sub_epi32(_mm_set1_epi32(127 + 31), reinterpret_cast<__m128i>(counts)), 23);
         const __m128i bit = _mm_cvttps_epi32(_mm_castsi128_ps(exponent));
         return reinterpret_cast<I32>(_mm_cmpeq_epi32(_mm_and_si128(reinterpret_cast<__m128i>(bits), bit), bit));
+    }
+#endif
+#if defined(__wasm_simd128__)
+    if constexpr (Bytes == 16) {
+        // The same construction of 2^(31 - count), with the saturating conversion.
+        const v128_t exponent = wasm_i32x4_shl(wasm_i32x4_sub(wasm_i32x4_splat(127 + 31), reinterpret_cast<v128_t>(counts)), 23);
+        const v128_t bit = wasm_u32x4_trunc_sat_f32x4(exponent);
+        return reinterpret_cast<I32>(wasm_i32x4_eq(wasm_v128_and(reinterpret_cast<v128_t>(bits), bit), bit));
     }
 #endif
     // Plain vector code: counts outside 0..31 taken modulo 32, so that every shift is
