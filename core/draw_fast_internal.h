@@ -127,13 +127,18 @@ struct CellRowScratch {
     // The vector kernels write the words whole vectors at a time, which may reach up to
     // two vectors past the band's last column.
     alignas(64) std::uint32_t words[bandColumns + 2 * widestLanes];
-    // Noise mode, vector kernels: the chunks of columns (by first column, in memory
-    // order) with no wall pixel, with nothing but wall pixels, and with both.
-    std::uint16_t plainChunks[chunkCount];
-    std::uint16_t fullChunks[chunkCount];
+    // Noise mode, vector kernels: the runs of chunks of columns (in memory order) with no
+    // wall pixel and with nothing but wall pixels, each from its first column to the
+    // column after it, and the chunks with both (by first column).
+    struct Run {
+        std::uint16_t first;
+        std::uint16_t end;
+    };
+    Run plainRuns[chunkCount];
+    Run fullRuns[chunkCount];
     std::uint16_t mixedChunks[chunkCount];
-    int plainCount;
-    int fullCount;
+    int plainRunCount;
+    int fullRunCount;
     int mixedCount;
     bool sorted;  // whether the lists are those of the words
 };

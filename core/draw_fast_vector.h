@@ -63,45 +63,63 @@ struct VectorDraw {
         return plan;
     }
 
-    // Sorts a cell row's chunks by their words' wall pixels (the top bit is set for the
-    // pixels that are not walls). Each chunk goes on every list and only its own list
-    // grows, so that sorting needs no branch.
+    // Sorts a cell row's chunks, in memory order, by their words' wall pixels (the top bit
+    // is set for the pixels that are not walls): runs of plain chunks and of wall chunks,
+    // and the mixed chunks one by one.
     struct ChunkSorter {
+        enum Kind { plain, full, mixed };
+
         CellRowScratch& scratch;
-        int plainCount = 0;
-        int fullCount = 0;
-        int mixedCount = 0;
+        Kind kind = mixed;
+        int runStart = 0;
 
         void Add(int column, U32 words)
         {
             constexpr unsigned allLanes = (1u << lanes) - 1u;
             const unsigned plainLanes = lanes::TopBits<Bytes>(words);
-            const int isPlain = plainLanes == allLanes;
-            const int isFull = plainLanes == 0;
-            scratch.plainChunks[plainCount] = static_cast<std::uint16_t>(column);
-            scratch.fullChunks[fullCount] = static_cast<std::uint16_t>(column);
-            scratch.mixedChunks[mixedCount] = static_cast<std::uint16_t>(column);
-            plainCount += isPlain;
-            fullCount += isFull;
-            mixedCount += 1 - isPlain - isFull;
+            const Kind chunkKind = plainLanes == allLanes ? plain : plainLanes == 0 ? full : mixed;
+            if (chunkKind != kind) {
+                EndRun(column);
+                kind = chunkKind;
+                runStart = column;
+            }
+            if (chunkKind == mixed) {
+                scratch.mixedChunks[scratch.mixedCount++] = static_cast<std::uint16_t>(column);
+            }
         }
 
-        void Finish()
+        void EndRun(int end)
         {
-            scratch.plainCount = plainCount;
-            scratch.fullCount = fullCount;
-            scratch.mixedCount = mixedCount;
+            const CellRowScratch::Run run{static_cast<std::uint16_t>(runStart), static_cast<std::uint16_t>(end)};
+            if (kind == plain) {
+                scratch.plainRuns[scratch.plainRunCount++] = run;
+            } else if (kind == full) {
+                scratch.fullRuns[scratch.fullRunCount++] = run;
+            }
+        }
+
+        explicit ChunkSorter(CellRowScratch& sorted) : scratch(sorted)
+        {
+            scratch.plainRunCount = 0;
+            scratch.fullRunCount = 0;
+            scratch.mixedCount = 0;
+        }
+
+        void Finish(int end)
+        {
+            EndRun(end);
             scratch.sorted = true;
         }
     };
 
     static void SortChunks(const BandLayout& layout, CellRowScratch& scratch)
     {
-        ChunkSorter sorter{scratch};
-        for (int x = 0; x + lanes <= layout.count; x += lanes) {
+        ChunkSorter sorter(scratch);
+        int x = 0;
+        for (; x + lanes <= layout.count; x += lanes) {
             sorter.Add(x, lanes::Load<U32>(scratch.words + x));
         }
-        sorter.Finish();
+        sorter.Finish(x);
     }
 
     // One word per screen column of the band for the cell row `cells`, wall cells getting
@@ -120,7 +138,7 @@ struct VectorDraw {
             table[0] = emptyColour;
             table[1] = wallColour;
             table[2] = panelColour;
-            ChunkSorter sorter{scratch};
+            ChunkSorter sorter(scratch);
             const int whole = layout.count / lanes * lanes;
             for (int x = 0; x < whole; x += lanes) {
                 const U32 values = lanes::PermuteLanes<Bytes>(lanes::Load<U32>(cells + plan.chunkFirstCell[x / lanes]),
@@ -132,7 +150,7 @@ struct VectorDraw {
                 }
             }
             if (sort) {
-                sorter.Finish();
+                sorter.Finish(whole);
             }
             for (int x = whole; x < layout.count; ++x) {
                 const auto value = static_cast<std::uint32_t>(cells[layout.cellOf[x]]);
@@ -308,6 +326,159 @@ struct VectorDraw {
         }
     };
 
+    // --- Without a 32-bit multiplication ---
+    //
+    // Only the upper 16 bits of a draw's state make its colour, and those come from 16-bit
+    // products: with s = sh 2^16 + sl, and the multiplier M and increment C split the same
+    // way, the upper half of M s + C (modulo 2^32) is hi(ml sl) + lo(mh sl) + lo(ml sh) + ch,
+    // plus the carry out of lo(ml sl) + cl. Each 16-bit lane of a vector works out one draw,
+    // so that one vector holds the red and blue draws of a chunk (red in the upper
+    // halves, as in the words) and another the green draws of two chunks. Wall chunks are
+    // coloured in pairs; a chunk left over takes the 32-bit way.
+    static constexpr bool byHalves = !lanes::fastMultiply32<Bytes>;
+
+    // One draw per 16-bit lane: the multiplier's halves, the increment's upper half, and
+    // the carry test (lo(ml sl) ^ 0x8000 greater, as signed, than carryAbove).
+    struct HalfDrawConstants {
+        alignas(64) std::uint16_t lowMultiplier[2 * lanes];
+        alignas(64) std::uint16_t highMultiplier[2 * lanes];
+        alignas(64) std::uint16_t highIncrement[2 * lanes];
+        alignas(64) std::uint16_t carryAbove[2 * lanes];
+    };
+    struct HalfRowDraws {
+        HalfDrawConstants redBlue;  // lanes: blue (draw 3r + 3), red (draw 3r + 1)
+        HalfDrawConstants green;    // draw 3r + 2 in every lane
+    };
+    struct HalfGroupDraws {
+        HalfRowDraws row[rowGroup];
+    };
+
+    static constexpr void SetHalfDraw(HalfDrawConstants& constants, int lane, int draw)
+    {
+        const std::uint32_t multiplier = drawsAhead.multiplier[draw];
+        const std::uint32_t increment = drawsAhead.increment[draw];
+        constants.lowMultiplier[lane] = static_cast<std::uint16_t>(multiplier & 0xFFFFu);
+        constants.highMultiplier[lane] = static_cast<std::uint16_t>(multiplier >> 16);
+        constants.highIncrement[lane] = static_cast<std::uint16_t>(increment >> 16);
+        // A carry when lo(ml sl) > 0xFFFF - cl, unsigned: with the top bits flipped, a
+        // signed comparison.
+        constants.carryAbove[lane] = static_cast<std::uint16_t>((0xFFFFu - (increment & 0xFFFFu)) ^ 0x8000u);
+    }
+
+    static constexpr HalfGroupDraws MakeHalfGroupDraws()
+    {
+        HalfGroupDraws draws{};
+        for (int r = 0; r < rowGroup; ++r) {
+            for (int lane = 0; lane < 2 * lanes; ++lane) {
+                SetHalfDraw(draws.row[r].redBlue, lane, lane % 2 == 0 ? 3 * r + 3 : 3 * r + 1);
+                SetHalfDraw(draws.row[r].green, lane, 3 * r + 2);
+            }
+        }
+        return draws;
+    }
+
+    static constexpr HalfGroupDraws halfGroupDraws = MakeHalfGroupDraws();
+
+    // The upper halves of the draws of the lanes' states, given as their lower halves
+    // `low` and upper halves `high`.
+    static U16 UpperHalves(U16 low, U16 high, const HalfDrawConstants& constants)
+    {
+        using I16 = typename Vectors::I16;
+        const U16 lowMultiplier = lanes::Load<U16>(constants.lowMultiplier);
+        const U16 lowProduct = low * lowMultiplier;
+        const U16 carry = reinterpret_cast<U16>(reinterpret_cast<I16>(lowProduct ^ 0x8000) >
+                                                lanes::Load<I16>(constants.carryAbove));
+        return lanes::MultiplyHigh16<Bytes>(low, lowMultiplier) + low * lanes::Load<U16>(constants.highMultiplier) +
+               high * lowMultiplier + lanes::Load<U16>(constants.highIncrement) - carry;
+    }
+
+    // A pair of wall chunks as the 16-bit lanes want their states, worked out at the top
+    // of a group: for each chunk both halves of a lane hold the state's lower half (then
+    // its upper half), and for the green draws the first chunk's halves are in the lower
+    // halves and the second chunk's in the upper ones.
+    struct HalfStates {
+        alignas(64) std::uint16_t firstLow[2 * lanes];
+        alignas(64) std::uint16_t firstHigh[2 * lanes];
+        alignas(64) std::uint16_t secondLow[2 * lanes];
+        alignas(64) std::uint16_t secondHigh[2 * lanes];
+        alignas(64) std::uint16_t bothLow[2 * lanes];
+        alignas(64) std::uint16_t bothHigh[2 * lanes];
+    };
+
+    static void SplitStates(U32 first, U32 second, HalfStates& halves)
+    {
+        lanes::Store(halves.firstLow, (first & 0xFFFFu) | (first << 16));
+        lanes::Store(halves.firstHigh, (first >> 16) | (first & 0xFFFF0000u));
+        lanes::Store(halves.secondLow, (second & 0xFFFFu) | (second << 16));
+        lanes::Store(halves.secondHigh, (second >> 16) | (second & 0xFFFF0000u));
+        lanes::Store(halves.bothLow, (first & 0xFFFFu) | (second << 16));
+        lanes::Store(halves.bothHigh, (first >> 16) | (second & 0xFFFF0000u));
+    }
+
+    // The colours of the two chunks of a pair in row r of their group.
+    static void PairColours(const HalfStates& halves, const HalfRowDraws& draws, U32& first, U32& second)
+    {
+        const auto colour = [](U16 upperHalves) {
+            return lanes::Remainder255<Bytes>(lanes::ByteSum15<Bytes>(upperHalves));
+        };
+        const U16 firstRedBlue = colour(
+            UpperHalves(lanes::Load<U16>(halves.firstLow), lanes::Load<U16>(halves.firstHigh), draws.redBlue));
+        const U16 secondRedBlue = colour(
+            UpperHalves(lanes::Load<U16>(halves.secondLow), lanes::Load<U16>(halves.secondHigh), draws.redBlue));
+        const U32 green = reinterpret_cast<U32>(
+            colour(UpperHalves(lanes::Load<U16>(halves.bothLow), lanes::Load<U16>(halves.bothHigh), draws.green)));
+        // Green of the first chunk goes up by 8 bits, of the second down by 8; what either
+        // shift brings along lands in bytes that are zero or the alpha byte.
+        first = reinterpret_cast<U32>(firstRedBlue) | (green << 8) | 0xFF000000u;
+        second = reinterpret_cast<U32>(secondRedBlue) | (green >> 8) | 0xFF000000u;
+    }
+
+    // A group of rows of the wall runs, in pairs of chunks; `halves` has room for every
+    // pair. The chunk left over in a run of odd length takes the 32-bit way.
+    static void WallRunsByHalves(const CellRowScratch& scratch, const CellRowTarget& target, int firstRow,
+                                 int groupRows, std::uint32_t* states, HalfStates* halves)
+    {
+        int pair = 0;
+        for (int n = 0; n < scratch.fullRunCount; ++n) {
+            const CellRowScratch::Run run = scratch.fullRuns[n];
+            for (int x = run.first; x + 2 * lanes <= run.end; x += 2 * lanes, ++pair) {
+                SplitStates(lanes::Load<U32>(states + x), lanes::Load<U32>(states + x + lanes), halves[pair]);
+            }
+        }
+        for (int r = 0; r < groupRows; ++r) {
+            std::uint32_t* const row = target.RowAt(firstRow + r);
+            const HalfRowDraws& draws = halfGroupDraws.row[r];
+            pair = 0;
+            for (int n = 0; n < scratch.fullRunCount; ++n) {
+                const CellRowScratch::Run run = scratch.fullRuns[n];
+                int x = run.first;
+                for (; x + 2 * lanes <= run.end; x += 2 * lanes, ++pair) {
+                    U32 first;
+                    U32 second;
+                    PairColours(halves[pair], draws, first, second);
+                    lanes::Store(row + x, first);
+                    lanes::Store(row + x + lanes, second);
+                }
+                if (x < run.end) {
+                    U32 third;
+                    lanes::Store(row + x, RowDraws(r).Colours(lanes::Load<U32>(states + x), third));
+                    if (r + 1 == groupRows) {
+                        lanes::Store(states + x, third);
+                    }
+                }
+            }
+        }
+        // The states past the group of the paired chunks.
+        const RowDraws last(groupRows - 1);
+        for (int n = 0; n < scratch.fullRunCount; ++n) {
+            const CellRowScratch::Run run = scratch.fullRuns[n];
+            const int pairedEnd = run.first + (run.end - run.first) / (2 * lanes) * (2 * lanes);
+            for (int x = run.first; x < pairedEnd; x += lanes) {
+                lanes::Store(states + x, lanes::Load<U32>(states + x) * last.multiplier[2] + last.increment[2]);
+            }
+        }
+    }
+
     // One screen row of a group whose columns stood at `states` at the group's top: the
     // plain chunks are copied, the wall chunks coloured. In the group's last row the
     // states move on past the group.
@@ -315,18 +486,19 @@ struct VectorDraw {
     static void NoiseRow(const CellRowScratch& scratch, const RowDraws& draws, std::uint32_t* states,
                          std::uint32_t* row)
     {
-        const int plainCount = scratch.plainCount;
-        for (int n = 0; n < plainCount; ++n) {
-            const int x = scratch.plainChunks[n];
-            lanes::Store(row + x, lanes::Load<U32>(scratch.words + x));
+        for (int n = 0; n < scratch.plainRunCount; ++n) {
+            const CellRowScratch::Run run = scratch.plainRuns[n];
+            CopyWords(scratch.words + run.first, row + run.first, run.end - run.first);
         }
-        const int fullCount = scratch.fullCount;
-        for (int n = 0; n < fullCount; ++n) {
-            const int x = scratch.fullChunks[n];
-            U32 third;
-            lanes::Store(row + x, draws.Colours(lanes::Load<U32>(states + x), third));
-            if (lastRow) {
-                lanes::Store(states + x, third);
+        // Without a 32-bit multiplication the wall runs are coloured apart, by halves.
+        for (int n = 0; !byHalves && n < scratch.fullRunCount; ++n) {
+            const CellRowScratch::Run run = scratch.fullRuns[n];
+            for (int x = run.first; x < run.end; x += lanes) {
+                U32 third;
+                lanes::Store(row + x, draws.Colours(lanes::Load<U32>(states + x), third));
+                if (lastRow) {
+                    lanes::Store(states + x, third);
+                }
             }
         }
         const int mixedCount = scratch.mixedCount;
@@ -348,6 +520,7 @@ struct VectorDraw {
     static void NoiseCellRow(const CellRowScratch& scratch, const BandLayout& layout, const CellRowTarget& target,
                              std::uint32_t* states)
     {
+        HalfStates halves[byHalves ? bandColumns / (2 * lanes) : 1];
         for (int first = 0; first < target.rows; first += rowGroup) {
             const int groupRows = target.rows - first < rowGroup ? target.rows - first : rowGroup;
             for (int r = 0; r < groupRows; ++r) {
@@ -358,6 +531,9 @@ struct VectorDraw {
                 } else {
                     NoiseRow<true>(scratch, draws, states, row);
                 }
+            }
+            if constexpr (byHalves) {
+                WallRunsByHalves(scratch, target, first, groupRows, states, halves);
             }
         }
 

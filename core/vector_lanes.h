@@ -162,6 +162,49 @@ RAYCAST_LANES_INLINE typename Vectors<Bytes>::U32 PermuteLanes(typename Vectors<
     return result;
 }
 
+// Whether the target multiplies 32-bit lanes in one instruction (SSE2 does not: the
+// compiler builds the product from two 64-bit multiplications and shuffles).
+template <int Bytes>
+constexpr bool fastMultiply32 =
+#if defined(__AVX512F__)
+    Bytes == 64 ||
+#endif
+#if defined(__AVX2__)
+    Bytes == 32 ||
+#endif
+#if defined(__SSE4_1__) || defined(__wasm_simd128__)
+    Bytes == 16 ||
+#endif
+    false;
+
+// The upper 16 bits of each 16-bit lanes' product.
+template <int Bytes>
+RAYCAST_LANES_INLINE typename Vectors<Bytes>::U16 MultiplyHigh16(typename Vectors<Bytes>::U16 a,
+                                                                 typename Vectors<Bytes>::U16 b)
+{
+    using U16 = typename Vectors<Bytes>::U16;
+#if defined(__AVX512BW__)
+    if constexpr (Bytes == 64) {
+        return reinterpret_cast<U16>(_mm512_mulhi_epu16(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)));
+    }
+#endif
+#if defined(__AVX2__)
+    if constexpr (Bytes == 32) {
+        return reinterpret_cast<U16>(_mm256_mulhi_epu16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+    }
+#endif
+#if defined(__SSE2__)
+    if constexpr (Bytes == 16) {
+        return reinterpret_cast<U16>(_mm_mulhi_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+    }
+#endif
+    U16 high{};
+    for (int k = 0; k < Bytes / 2; ++k) {
+        high[k] = static_cast<std::uint16_t>((static_cast<std::uint32_t>(a[k]) * b[k]) >> 16);
+    }
+    return high;
+}
+
 // Each 16-bit lane's value taken to 15 bits, as the sum of its two bytes: (v & 0xFF) +
 // ((v >> 8) & 0x7F), at most 382. (256 leaves 1 modulo 255, so the sum has the 15 bits'
 // remainder modulo 255.)
