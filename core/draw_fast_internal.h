@@ -127,20 +127,18 @@ struct CellRowScratch {
     // The vector kernels write the words whole vectors at a time, which may reach up to
     // two vectors past the band's last column.
     alignas(64) std::uint32_t words[bandColumns + 2 * widestLanes];
-    // Noise mode, vector kernels: the runs of chunks of columns (in memory order) with no
-    // wall pixel and with nothing but wall pixels, each from its first column to the
-    // column after it, and the chunks with both (by first column).
+    // Noise mode, vector kernels: the chunks of columns in runs, in memory order, each from
+    // its first column to the column after it: runs of chunks with no wall pixel, with
+    // nothing but wall pixels, and with both.
+    enum RunKind : std::uint8_t { plainRun, wallRun, mixedRun };
     struct Run {
         std::uint16_t first;
         std::uint16_t end;
+        RunKind kind;
     };
-    Run plainRuns[chunkCount];
-    Run fullRuns[chunkCount];
-    std::uint16_t mixedChunks[chunkCount];
-    int plainRunCount;
-    int fullRunCount;
-    int mixedCount;
-    bool sorted;  // whether the lists are those of the words
+    Run runs[chunkCount];
+    int runCount;
+    bool sorted;  // whether the runs are those of the words
 };
 
 // Two of them: the vector kernels work out the next cell row while they draw the current

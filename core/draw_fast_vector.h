@@ -63,46 +63,35 @@ struct VectorDraw {
         return plan;
     }
 
-    // Sorts a cell row's chunks, in memory order, by their words' wall pixels (the top bit
-    // is set for the pixels that are not walls): runs of plain chunks and of wall chunks,
-    // and the mixed chunks one by one.
+    // Sorts a cell row's chunks, in memory order, into runs by their words' wall pixels
+    // (the top bit is set for the pixels that are not walls).
     struct ChunkSorter {
-        enum Kind { plain, full, mixed };
-
         CellRowScratch& scratch;
-        Kind kind = mixed;
         int runStart = 0;
+        CellRowScratch::RunKind kind = CellRowScratch::plainRun;
+
+        explicit ChunkSorter(CellRowScratch& sorted) : scratch(sorted) { scratch.runCount = 0; }
 
         void Add(int column, U32 words)
         {
             constexpr unsigned allLanes = (1u << lanes) - 1u;
             const unsigned plainLanes = lanes::TopBits<Bytes>(words);
-            const Kind chunkKind = plainLanes == allLanes ? plain : plainLanes == 0 ? full : mixed;
+            const CellRowScratch::RunKind chunkKind = plainLanes == allLanes ? CellRowScratch::plainRun
+                                                      : plainLanes == 0      ? CellRowScratch::wallRun
+                                                                             : CellRowScratch::mixedRun;
             if (chunkKind != kind) {
                 EndRun(column);
                 kind = chunkKind;
                 runStart = column;
             }
-            if (chunkKind == mixed) {
-                scratch.mixedChunks[scratch.mixedCount++] = static_cast<std::uint16_t>(column);
-            }
         }
 
         void EndRun(int end)
         {
-            const CellRowScratch::Run run{static_cast<std::uint16_t>(runStart), static_cast<std::uint16_t>(end)};
-            if (kind == plain) {
-                scratch.plainRuns[scratch.plainRunCount++] = run;
-            } else if (kind == full) {
-                scratch.fullRuns[scratch.fullRunCount++] = run;
+            if (end > runStart) {
+                scratch.runs[scratch.runCount++] = {static_cast<std::uint16_t>(runStart), static_cast<std::uint16_t>(end),
+                                                    kind};
             }
-        }
-
-        explicit ChunkSorter(CellRowScratch& sorted) : scratch(sorted)
-        {
-            scratch.plainRunCount = 0;
-            scratch.fullRunCount = 0;
-            scratch.mixedCount = 0;
         }
 
         void Finish(int end)
@@ -334,7 +323,7 @@ struct VectorDraw {
     // plus the carry out of lo(ml sl) + cl. Each 16-bit lane of a vector works out one draw,
     // so that one vector holds the red and blue draws of a chunk (red in the upper
     // halves, as in the words) and another the green draws of two chunks. Wall chunks are
-    // coloured in pairs; a chunk left over takes the 32-bit way.
+    // coloured in pairs.
     static constexpr bool byHalves = !lanes::fastMultiply32<Bytes>;
 
     // One draw per 16-bit lane: the multiplier's halves, the increment's upper half, and
@@ -433,85 +422,75 @@ struct VectorDraw {
         second = reinterpret_cast<U32>(secondRedBlue) | (green >> 8) | 0xFF000000u;
     }
 
-    // A group of rows of the wall runs, in pairs of chunks; `halves` has room for every
-    // pair. The chunk left over in a run of odd length takes the 32-bit way.
-    static void WallRunsByHalves(const CellRowScratch& scratch, const CellRowTarget& target, int firstRow,
-                                 int groupRows, std::uint32_t* states, HalfStates* halves)
+    // The colours of row r of a group, run by run in memory order, for the columns whose
+    // states stood at `states` at the top of the group; in the group's last row the states
+    // move on past the group. `halves`: the wall chunks' states split for the 16-bit way,
+    // pair by pair in run order (the chunk left over in a run of odd length takes the
+    // 32-bit way).
+    template <bool lastRow>
+    static void NoiseRow(const CellRowScratch& scratch, int r, std::uint32_t* states, const HalfStates* halves,
+                         std::uint32_t* row)
     {
+        const RowDraws draws(r);
         int pair = 0;
-        for (int n = 0; n < scratch.fullRunCount; ++n) {
-            const CellRowScratch::Run run = scratch.fullRuns[n];
-            for (int x = run.first; x + 2 * lanes <= run.end; x += 2 * lanes, ++pair) {
-                SplitStates(lanes::Load<U32>(states + x), lanes::Load<U32>(states + x + lanes), halves[pair]);
+        for (int n = 0; n < scratch.runCount; ++n) {
+            const CellRowScratch::Run run = scratch.runs[n];
+            int x = run.first;
+            if (run.kind == CellRowScratch::plainRun) {
+                CopyWords(scratch.words + x, row + x, run.end - x);
+                continue;
             }
-        }
-        for (int r = 0; r < groupRows; ++r) {
-            std::uint32_t* const row = target.RowAt(firstRow + r);
-            const HalfRowDraws& draws = halfGroupDraws.row[r];
-            pair = 0;
-            for (int n = 0; n < scratch.fullRunCount; ++n) {
-                const CellRowScratch::Run run = scratch.fullRuns[n];
-                int x = run.first;
-                for (; x + 2 * lanes <= run.end; x += 2 * lanes, ++pair) {
-                    U32 first;
-                    U32 second;
-                    PairColours(halves[pair], draws, first, second);
-                    lanes::Store(row + x, first);
-                    lanes::Store(row + x + lanes, second);
+            if (run.kind == CellRowScratch::wallRun) {
+                if constexpr (byHalves) {
+                    const HalfRowDraws& halfDraws = halfGroupDraws.row[r];
+                    for (; x + 2 * lanes <= run.end; x += 2 * lanes, ++pair) {
+                        U32 first;
+                        U32 second;
+                        PairColours(halves[pair], halfDraws, first, second);
+                        lanes::Store(row + x, first);
+                        lanes::Store(row + x + lanes, second);
+                        if (lastRow) {
+                            for (int k = 0; k < 2 * lanes; k += lanes) {
+                                lanes::Store(states + x + k,
+                                             lanes::Load<U32>(states + x + k) * draws.multiplier[2] + draws.increment[2]);
+                            }
+                        }
+                    }
                 }
-                if (x < run.end) {
+                for (; x < run.end; x += lanes) {
                     U32 third;
-                    lanes::Store(row + x, RowDraws(r).Colours(lanes::Load<U32>(states + x), third));
-                    if (r + 1 == groupRows) {
+                    lanes::Store(row + x, draws.Colours(lanes::Load<U32>(states + x), third));
+                    if (lastRow) {
                         lanes::Store(states + x, third);
                     }
                 }
+                continue;
             }
-        }
-        // The states past the group of the paired chunks.
-        const RowDraws last(groupRows - 1);
-        for (int n = 0; n < scratch.fullRunCount; ++n) {
-            const CellRowScratch::Run run = scratch.fullRuns[n];
-            const int pairedEnd = run.first + (run.end - run.first) / (2 * lanes) * (2 * lanes);
-            for (int x = run.first; x < pairedEnd; x += lanes) {
-                lanes::Store(states + x, lanes::Load<U32>(states + x) * last.multiplier[2] + last.increment[2]);
+            for (; x < run.end; x += lanes) {
+                // Wall pixels hold the marker 0 and the others a colour with its top bit set.
+                const U32 words = lanes::Load<U32>(scratch.words + x);
+                const U32 plain = reinterpret_cast<U32>(reinterpret_cast<I32>(words) >> 31);
+                const U32 state = lanes::Load<U32>(states + x);
+                U32 third;
+                lanes::Store(row + x, words | (draws.Colours(state, third) & ~plain));
+                if (lastRow) {
+                    lanes::Store(states + x, (state & plain) | (third & ~plain));
+                }
             }
         }
     }
 
-    // One screen row of a group whose columns stood at `states` at the group's top: the
-    // plain chunks are copied, the wall chunks coloured. In the group's last row the
-    // states move on past the group.
-    template <bool lastRow>
-    static void NoiseRow(const CellRowScratch& scratch, const RowDraws& draws, std::uint32_t* states,
-                         std::uint32_t* row)
+    // The wall chunks' states split for the 16-bit way, pair by pair in run order.
+    static void SplitWallStates(const CellRowScratch& scratch, const std::uint32_t* states, HalfStates* halves)
     {
-        for (int n = 0; n < scratch.plainRunCount; ++n) {
-            const CellRowScratch::Run run = scratch.plainRuns[n];
-            CopyWords(scratch.words + run.first, row + run.first, run.end - run.first);
-        }
-        // Without a 32-bit multiplication the wall runs are coloured apart, by halves.
-        for (int n = 0; !byHalves && n < scratch.fullRunCount; ++n) {
-            const CellRowScratch::Run run = scratch.fullRuns[n];
-            for (int x = run.first; x < run.end; x += lanes) {
-                U32 third;
-                lanes::Store(row + x, draws.Colours(lanes::Load<U32>(states + x), third));
-                if (lastRow) {
-                    lanes::Store(states + x, third);
-                }
+        int pair = 0;
+        for (int n = 0; n < scratch.runCount; ++n) {
+            const CellRowScratch::Run run = scratch.runs[n];
+            if (run.kind != CellRowScratch::wallRun) {
+                continue;
             }
-        }
-        const int mixedCount = scratch.mixedCount;
-        for (int n = 0; n < mixedCount; ++n) {
-            const int x = scratch.mixedChunks[n];
-            // Wall pixels hold the marker 0 and the others a colour with its top bit set.
-            const U32 words = lanes::Load<U32>(scratch.words + x);
-            const U32 plain = reinterpret_cast<U32>(reinterpret_cast<I32>(words) >> 31);
-            const U32 state = lanes::Load<U32>(states + x);
-            U32 third;
-            lanes::Store(row + x, words | (draws.Colours(state, third) & ~plain));
-            if (lastRow) {
-                lanes::Store(states + x, (state & plain) | (third & ~plain));
+            for (int x = run.first; x + 2 * lanes <= run.end; x += 2 * lanes, ++pair) {
+                SplitStates(lanes::Load<U32>(states + x), lanes::Load<U32>(states + x + lanes), halves[pair]);
             }
         }
     }
@@ -523,18 +502,13 @@ struct VectorDraw {
         HalfStates halves[byHalves ? bandColumns / (2 * lanes) : 1];
         for (int first = 0; first < target.rows; first += rowGroup) {
             const int groupRows = target.rows - first < rowGroup ? target.rows - first : rowGroup;
-            for (int r = 0; r < groupRows; ++r) {
-                std::uint32_t* const row = target.RowAt(first + r);
-                const RowDraws draws(r);
-                if (r + 1 < groupRows) {
-                    NoiseRow<false>(scratch, draws, states, row);
-                } else {
-                    NoiseRow<true>(scratch, draws, states, row);
-                }
-            }
             if constexpr (byHalves) {
-                WallRunsByHalves(scratch, target, first, groupRows, states, halves);
+                SplitWallStates(scratch, states, halves);
             }
+            for (int r = 0; r + 1 < groupRows; ++r) {
+                NoiseRow<false>(scratch, r, states, halves, target.RowAt(first + r));
+            }
+            NoiseRow<true>(scratch, groupRows - 1, states, halves, target.RowAt(first + groupRows - 1));
         }
 
         // The columns after the last whole chunk, one by one.
