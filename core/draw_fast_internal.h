@@ -128,9 +128,9 @@ struct CellRowScratch {
     // two vectors past the band's last column.
     alignas(64) std::uint32_t words[bandColumns + 2 * widestLanes];
     // Noise mode, vector kernels: the chunks of columns in runs, in memory order, each from
-    // its first column to the column after it: runs of chunks with no wall pixel, with
-    // nothing but wall pixels, and with both.
-    enum RunKind : std::uint8_t { plainRun, wallRun, mixedRun };
+    // its first column to the column after it: runs of chunks with no wall pixel, and runs
+    // of chunks with wall pixels (some of them may have other pixels too).
+    enum RunKind : std::uint8_t { plainRun, wallRun };
     struct Run {
         std::uint16_t first;
         std::uint16_t end;

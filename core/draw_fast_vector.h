@@ -76,9 +76,8 @@ struct VectorDraw {
         {
             constexpr unsigned allLanes = (1u << lanes) - 1u;
             const unsigned plainLanes = lanes::TopBits<Bytes>(words);
-            const CellRowScratch::RunKind chunkKind = plainLanes == allLanes ? CellRowScratch::plainRun
-                                                      : plainLanes == 0      ? CellRowScratch::wallRun
-                                                                             : CellRowScratch::mixedRun;
+            const CellRowScratch::RunKind chunkKind =
+                plainLanes == allLanes ? CellRowScratch::plainRun : CellRowScratch::wallRun;
             if (chunkKind != kind) {
                 EndRun(column);
                 kind = chunkKind;
@@ -432,6 +431,16 @@ struct VectorDraw {
                          std::uint32_t* row)
     {
         const RowDraws draws(r);
+        // A chunk's colours over its words: wall pixels hold the marker 0 and the others a
+        // colour with its top bit set, which keeps its word and its column's state.
+        const auto put = [&](int x, U32 colours, U32 third) {
+            const U32 words = lanes::Load<U32>(scratch.words + x);
+            const U32 plain = reinterpret_cast<U32>(reinterpret_cast<I32>(words) >> 31);
+            lanes::Store(row + x, words | (colours & ~plain));
+            if (lastRow) {
+                lanes::Store(states + x, (lanes::Load<U32>(states + x) & plain) | (third & ~plain));
+            }
+        };
         int pair = 0;
         for (int n = 0; n < scratch.runCount; ++n) {
             const CellRowScratch::Run run = scratch.runs[n];
@@ -440,42 +449,26 @@ struct VectorDraw {
                 CopyWords(scratch.words + x, row + x, run.end - x);
                 continue;
             }
-            if (run.kind == CellRowScratch::wallRun) {
-                if constexpr (byHalves) {
-                    const HalfRowDraws& halfDraws = halfGroupDraws.row[r];
-                    for (; x + 2 * lanes <= run.end; x += 2 * lanes, ++pair) {
-                        U32 first;
-                        U32 second;
-                        PairColours(halves[pair], halfDraws, first, second);
-                        lanes::Store(row + x, first);
-                        lanes::Store(row + x + lanes, second);
-                        if (lastRow) {
-                            for (int k = 0; k < 2 * lanes; k += lanes) {
-                                lanes::Store(states + x + k,
-                                             lanes::Load<U32>(states + x + k) * draws.multiplier[2] + draws.increment[2]);
-                            }
-                        }
-                    }
-                }
-                for (; x < run.end; x += lanes) {
-                    U32 third;
-                    lanes::Store(row + x, draws.Colours(lanes::Load<U32>(states + x), third));
+            if constexpr (byHalves) {
+                const HalfRowDraws& halfDraws = halfGroupDraws.row[r];
+                for (; x + 2 * lanes <= run.end; x += 2 * lanes, ++pair) {
+                    U32 first;
+                    U32 second;
+                    PairColours(halves[pair], halfDraws, first, second);
+                    U32 firstThird{};
+                    U32 secondThird{};
                     if (lastRow) {
-                        lanes::Store(states + x, third);
+                        firstThird = lanes::Load<U32>(states + x) * draws.multiplier[2] + draws.increment[2];
+                        secondThird = lanes::Load<U32>(states + x + lanes) * draws.multiplier[2] + draws.increment[2];
                     }
+                    put(x, first, firstThird);
+                    put(x + lanes, second, secondThird);
                 }
-                continue;
             }
             for (; x < run.end; x += lanes) {
-                // Wall pixels hold the marker 0 and the others a colour with its top bit set.
-                const U32 words = lanes::Load<U32>(scratch.words + x);
-                const U32 plain = reinterpret_cast<U32>(reinterpret_cast<I32>(words) >> 31);
-                const U32 state = lanes::Load<U32>(states + x);
                 U32 third;
-                lanes::Store(row + x, words | (draws.Colours(state, third) & ~plain));
-                if (lastRow) {
-                    lanes::Store(states + x, (state & plain) | (third & ~plain));
-                }
+                const U32 colours = draws.Colours(lanes::Load<U32>(states + x), third);
+                put(x, colours, third);
             }
         }
     }
@@ -486,7 +479,7 @@ struct VectorDraw {
         int pair = 0;
         for (int n = 0; n < scratch.runCount; ++n) {
             const CellRowScratch::Run run = scratch.runs[n];
-            if (run.kind != CellRowScratch::wallRun) {
+            if (run.kind == CellRowScratch::plainRun) {
                 continue;
             }
             for (int x = run.first; x + 2 * lanes <= run.end; x += 2 * lanes, ++pair) {
