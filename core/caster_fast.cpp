@@ -22,6 +22,7 @@
 #include "core/caster_fast_internal.h"
 #include "core/caster_steps.h"
 #include "core/correctly_rounded_trig.h"
+#include "core/fast_kernels.h"
 #include "core/fast_path.h"
 #include "core/raycaster.h"
 
@@ -138,23 +139,23 @@ inline int StipplePeriod(double perp)
 // Sets the cells of column i in the rows of a row-reversed mask half to `value` (or to
 // the template's cell).
 template <typename CellValue>
-void SetRows(std::uint32_t rows, int half, int i, CellFrame& frame, CellValue value)
+void SetRows(std::uint32_t rows, int half, int i, std::int32_t* cells, CellValue value)
 {
     for (; rows != 0; rows &= rows - 1) {
         const int j = half * 32 + 31 - std::countr_zero(rows);
         const std::size_t index = static_cast<std::size_t>(j) * frameColumns + i;
-        frame[index] = value(index);
+        cells[index] = value(index);
     }
 }
 
-void PaintSlicesPortable(const fastcast::Slices& slices, const CellFrame& templateFrame, CellFrame& frame)
+void PaintSlicesPortable(const fastcast::Slices& slices, const std::int32_t* templateCells, std::int32_t* cells)
 {
-    frame = templateFrame;
+    std::memcpy(cells, templateCells, frameCells * sizeof(std::int32_t));
     for (int i = 0; i < frameColumns; ++i) {
         const std::uint32_t emptyRows = slices.emptyPatternRows[i];
         const double scaled = slices.scaled[i];
         const int topRow = slices.topRow[i];
-        std::int32_t* cell = &frame[static_cast<std::size_t>(slices.first[i]) * frameColumns + i];
+        std::int32_t* cell = &cells[static_cast<std::size_t>(slices.first[i]) * frameColumns + i];
         for (int j = slices.first[i]; j <= slices.lastRow[i]; ++j, cell += frameColumns) {
             const int r = static_cast<int>(static_cast<double>(j - topRow) * scaled);
             const std::int32_t old = *cell;
@@ -163,19 +164,17 @@ void PaintSlicesPortable(const fastcast::Slices& slices, const CellFrame& templa
         // The stipple's rows keep the template; the rows of a slice too tall for the
         // formula are painted as worked out.
         for (int half = 0; half < 2; ++half) {
-            SetRows(slices.stippleRows[half][i], half, i, frame,
-                    [&](std::size_t index) { return templateFrame[index]; });
-            SetRows(slices.paintedRows[half][i], half, i, frame, [](std::size_t) { return std::int32_t{cellWall}; });
+            SetRows(slices.stippleRows[half][i], half, i, cells,
+                    [&](std::size_t index) { return templateCells[index]; });
+            SetRows(slices.paintedRows[half][i], half, i, cells, [](std::size_t) { return std::int32_t{cellWall}; });
         }
     }
 }
 
 fastcast::PaintSlices ActivePainter()
 {
-    if (ActiveFastPath() == FastPath::avx2) {
-        return fastcast::Avx2PaintSlices();
-    }
-    return PaintSlicesPortable;
+    const VectorKernels* vector = ActiveVectorKernels();
+    return vector != nullptr ? vector->paint : PaintSlicesPortable;
 }
 
 }  // namespace
@@ -213,6 +212,7 @@ void Raycaster::CastFrame()
         slices.lastRow[i] = -1;
         slices.topRow[i] = 0;
         slices.scaled[i] = 0.0;
+        slices.sliceRowAtZero[i] = 0.0;
         slices.emptyPatternRows[i] = 0;
         slices.stippleRows[0][i] = 0;
         slices.stippleRows[1][i] = 0;
@@ -333,6 +333,7 @@ void Raycaster::CastFrame()
             slices.first[i] = first;
             slices.lastRow[i] = limit - 1;
             slices.topRow[i] = static_cast<int>(top);
+            slices.sliceRowAtZero[i] = -top;
             slices.scaled[i] = (1.0 / height) * 16.0;
             slices.emptyPatternRows[i] = emptyRows;
             if (period != 0) {
@@ -350,5 +351,5 @@ void Raycaster::CastFrame()
         }
     }
 
-    ActivePainter()(slices, templateFrame, frame);
+    ActivePainter()(slices, templateFrame.data(), frame.data());
 }
