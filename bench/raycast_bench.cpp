@@ -61,7 +61,7 @@ void BM_DrawLiteral(benchmark::State& state)
     world.CastFrame();
     MemorySurface surface(width, height, BackBufferPitch(width));
     for (auto _ : state) {
-        world.DrawToBackBufferReference(surface, width, height, random);
+        world.DrawToBackBufferPlain(surface, width, height, random);
         benchmark::ClobberMemory();
     }
 }

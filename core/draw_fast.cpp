@@ -1,5 +1,5 @@
 // DrawToBackBuffer without the per-pixel detour of the plain definition
-// (DrawToBackBufferReference, which stays the definition).
+// (DrawToBackBufferPlain in draw_plain.cpp, which stays the definition).
 //
 // The plain definition walks the screen column by column and draws three values from the
 // generator for every wall pixel, which fixes the colour of every pixel. This version
@@ -41,53 +41,25 @@ using fastdraw::BandKernels;
 using fastdraw::BandRows;
 using fastdraw::bandColumns;
 
-// The effect of some number of draws on the generator state: state -> multiplier * state
-// + increment.
-struct StateJump {
-    std::uint32_t multiplier = 1;
-    std::uint32_t increment = 0;
-
-    constexpr std::uint32_t Apply(std::uint32_t state) const { return state * multiplier + increment; }
-
-    // This jump followed by `next`.
-    constexpr StateJump Then(StateJump next) const
-    {
-        return {multiplier * next.multiplier, increment * next.multiplier + next.increment};
-    }
-};
-
-constexpr StateJump onePixel{fastdraw::drawsAhead.multiplier[3], fastdraw::drawsAhead.increment[3]};
-
-constexpr StateJump PixelsJump(std::uint64_t pixels)
-{
-    StateJump result;
-    StateJump square = onePixel;
-    while (pixels != 0) {
-        if ((pixels & 1u) != 0) {
-            result = result.Then(square);
-        }
-        square = square.Then(square);
-        pixels >>= 1;
-    }
-    return result;
-}
+// The three draws of one noise pixel.
+constexpr GeneratorJump onePixel = oneDraw.Repeated(3);
 
 // Jumps over every wall-pixel count a column of the two demo sizes can have.
 constexpr int tabulatedJumps = 1024;
-constexpr std::array<StateJump, tabulatedJumps> pixelJumps = [] {
-    std::array<StateJump, tabulatedJumps> table{};
+constexpr std::array<GeneratorJump, tabulatedJumps> pixelJumps = [] {
+    std::array<GeneratorJump, tabulatedJumps> table{};
     for (int pixels = 1; pixels < tabulatedJumps; ++pixels) {
         table[pixels] = table[pixels - 1].Then(onePixel);
     }
     return table;
 }();
 
-StateJump JumpOverPixels(std::int32_t pixels)
+GeneratorJump JumpOverPixels(std::int32_t pixels)
 {
     if (pixels < tabulatedJumps) {
         return pixelJumps[static_cast<std::size_t>(pixels)];
     }
-    return PixelsJump(static_cast<std::uint64_t>(pixels));
+    return onePixel.Repeated(static_cast<std::uint64_t>(pixels));
 }
 
 // Colours of the cells of one frame row; `wallColour` for the wall cells.
@@ -296,7 +268,7 @@ void DrawNoiseBands(const Raycaster& world, const LockedRows& surface, int width
     // jump over them.
     std::int32_t wallPixels[frameColumns];
     kernels.countWallPixels(world.frame.data(), rows.firstRow, wallPixels);
-    StateJump columnJump[frameColumns];
+    GeneratorJump columnJump[frameColumns];
     for (int k = 0; k < frameColumns; ++k) {
         columnJump[k] = JumpOverPixels(wallPixels[k]);
     }
@@ -334,11 +306,7 @@ void Raycaster::DrawToBackBuffer(PixelSurface& surface, int width, int height,
         // writes decides which colour stays: only the plain order gives the right one.
         const bool rowsApart = height == 1 || rows.pitchWords >= width || rows.pitchWords <= -width;
         if (!rowsApart) {
-            for (int x = 0; x < width; ++x) {
-                for (int y = 0; y < height; ++y) {
-                    surface.PutPixel(x, y, ColourAt(x, y, width, height, random));
-                }
-            }
+            PutEveryPixel(surface, width, height, random);
         } else if (noiseColours == 1) {
             DrawNoiseBands(*this, rows, width, height, random, ActiveKernels());
         } else {

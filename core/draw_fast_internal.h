@@ -36,11 +36,11 @@ struct DrawsAhead {
 constexpr DrawsAhead MakeDrawsAhead()
 {
     DrawsAhead draws{};
-    draws.multiplier[0] = 1;
-    draws.increment[0] = 0;
-    for (int k = 1; k < tabulatedDraws; ++k) {
-        draws.multiplier[k] = draws.multiplier[k - 1] * RandomGenerator::multiplier;
-        draws.increment[k] = draws.increment[k - 1] * RandomGenerator::multiplier + RandomGenerator::increment;
+    GeneratorJump ahead;
+    for (int k = 0; k < tabulatedDraws; ++k) {
+        draws.multiplier[k] = ahead.multiplier;
+        draws.increment[k] = ahead.increment;
+        ahead = ahead.Then(oneDraw);
     }
     return draws;
 }
@@ -59,7 +59,7 @@ constexpr std::uint32_t NoiseColourFromDraws(std::uint32_t first, std::uint32_t 
     const std::uint32_t r = ((first >> 16) & 0x7FFFu) % 255u;
     const std::uint32_t g = ((second >> 16) & 0x7FFFu) % 255u;
     const std::uint32_t b = ((third >> 16) & 0x7FFFu) % 255u;
-    return 0xFF000000u | r << 16 | g << 8 | b;
+    return opaqueAlpha | r << 16 | g << 8 | b;
 }
 
 // The colour of the noise pixel whose draws start at `state`; moves `state` past them.

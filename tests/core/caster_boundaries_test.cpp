@@ -475,7 +475,7 @@ TEST(CasterFrames, RecordedAndPlainCastsAgreeOverManyViews)
                 plain->CastFrame();
                 const ColumnHits hits = CastWithHits(*recorded);
                 ASSERT_EQ(plain->frame, recorded->frame) << "view (" << x << ", " << y << ", " << heading << ")";
-                recorded->CastFrameColumns(nullptr);
+                recorded->CastFramePlain(nullptr);
                 ASSERT_EQ(plain->frame, recorded->frame);
                 ASSERT_EQ(FrameShapeProblem(plain->frame), "") << "view (" << x << ", " << y << ", " << heading << ")";
                 for (int column = 0; column < frameColumns; ++column) {

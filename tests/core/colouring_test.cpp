@@ -211,7 +211,7 @@ int ExpectNoiseInColumnOrder(Raycaster& world, Size size, RandomGenerator& rando
 {
     TestSurface surface(size.width, size.height, size.width * 4);
     if (reference) {
-        world.DrawToBackBufferReference(surface, size.width, size.height, random);
+        world.DrawToBackBufferPlain(surface, size.width, size.height, random);
     } else {
         world.DrawToBackBuffer(surface, size.width, size.height, random);
     }
@@ -313,7 +313,7 @@ TEST(DrawToBackBuffer, PitchRule)
             EXPECT_TRUE(surface.OutsideUntouched());
 
             TestSurface expected(c.size.width, c.size.height, c.size.width * 4);
-            world->DrawToBackBufferReference(expected, c.size.width, c.size.height, replay);
+            world->DrawToBackBufferPlain(expected, c.size.width, c.size.height, replay);
             for (int y = 0; y < c.size.height; ++y) {
                 for (int x = 0; x < c.size.width; ++x) {
                     ASSERT_EQ(surface.At(x, y), expected.At(x, y)) << "(" << x << ", " << y << ")";
@@ -336,7 +336,7 @@ TEST(DrawToBackBuffer, FailedLockWritesAndDrawsNothing)
             RandomGenerator random;
             random.state = 4242;
             if (reference) {
-                world->DrawToBackBufferReference(surface, 640, 480, random);
+                world->DrawToBackBufferPlain(surface, 640, 480, random);
             } else {
                 world->DrawToBackBuffer(surface, 640, 480, random);
             }
@@ -382,7 +382,7 @@ TEST(DrawToBackBuffer, FastDrawingMatchesTheDefinitionOverManyViews)
                     TestSurface fast(size.width, size.height, pitch);
                     TestSurface reference(size.width, size.height, pitch);
                     world->DrawToBackBuffer(fast, size.width, size.height, fastRandom);
-                    world->DrawToBackBufferReference(reference, size.width, size.height, referenceRandom);
+                    world->DrawToBackBufferPlain(reference, size.width, size.height, referenceRandom);
                     ASSERT_TRUE(fast.words == reference.words)
                         << size.width << "x" << size.height << ", pitch " << pitch << ", noise " << int{noise}
                         << ", heading " << heading;

@@ -363,7 +363,7 @@ TEST(CasterPropertySetUp, EveryComparedConstantIsHitExactlyBySomeColumn)
         world.posY = 300.0;
         world.heading = e.heading;
         std::array<ColumnHit, frameColumns> hits{};
-        world.CastFrameColumns(hits.data());
+        world.CastFramePlain(hits.data());
         const bool horizontalSkipped = e.target == 0.0 || e.target == world.halfTurn;
         EXPECT_EQ(hits[e.column].side, horizontalSkipped ? 1 : 0)
             << "column " << e.column << " at heading " << e.heading << " on " << e.target;
@@ -394,7 +394,7 @@ TEST_P(CasterProperty, FramesAreWellFormedAndTheFastCastMatchesTheReference)
         world.CastFrame();
         fast = world.frame;
         world.frame.fill(sentinel);
-        world.CastFrameColumns(nullptr);
+        world.CastFramePlain(nullptr);
 
         std::string fault = FrameFault(world.frame);
         if (fault.empty()) {

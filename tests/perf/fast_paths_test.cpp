@@ -185,7 +185,7 @@ void ExpectSameDrawing(Raycaster& world, int width, int height, std::uint32_t st
     const int paddedPitch = 4 * width + 64;
     MemorySurface& reference = CleanSurface(width, height, paddedPitch);
     RandomGenerator referenceRandom{startState};
-    world.DrawToBackBufferReference(reference, width, height, referenceRandom);
+    world.DrawToBackBufferPlain(reference, width, height, referenceRandom);
 
     for (int pitch : {4 * width, paddedPitch + 4}) {
         SCOPED_TRACE("pitch " + std::to_string(pitch));
@@ -221,7 +221,7 @@ TEST_P(FastCast, SameCellsAsThePlainCastOverAllViews)
             // A stale frame must not show through.
             fast.frame.fill(cellWall);
             fast.CastFrame();
-            plain.CastFrameColumns(nullptr);
+            plain.CastFramePlain(nullptr);
             if (fast.frame != plain.frame) {
                 ++differingViews;
                 int cells = 0;
@@ -257,7 +257,7 @@ TEST_P(FastCast, StartsFromTheTemplateAndTheMap)
         fast.heading = heading;
         plain.heading = heading;
         fast.CastFrame();
-        plain.CastFrameColumns(nullptr);
+        plain.CastFramePlain(nullptr);
         EXPECT_EQ(fast.frame, plain.frame) << "heading " << heading;
     }
 }
@@ -311,7 +311,7 @@ TEST_P(FastCast, SameCellsWithOtherViewingConstants)
                 fast.heading = heading;
                 plain.heading = heading;
                 fast.CastFrame();
-                plain.CastFrameColumns(nullptr);
+                plain.CastFramePlain(nullptr);
                 EXPECT_EQ(fast.frame, plain.frame) << constants.what << ", heading " << heading;
             }
         }
@@ -323,7 +323,7 @@ TEST_P(FastCast, PlainCastStillRecordsTheColumnHits)
     RandomGenerator random;
     Raycaster world(random);
     ColumnHit hits[frameColumns];
-    world.CastFrameColumns(hits);
+    world.CastFramePlain(hits);
     const CellFrame plainFrame = world.frame;
     // The start view: columns 65..127 face the wall of cell (3, 2) at perp 64.
     EXPECT_EQ(hits[100].side, 1);
@@ -361,7 +361,7 @@ TEST_P(FastDrawOverViews, SamePixelsAndGeneratorStateAsThePlainDrawing)
         world.posX = view.posX;
         world.posY = view.posY;
         world.heading = view.heading;
-        world.CastFrameColumns(nullptr);
+        world.CastFramePlain(nullptr);
         for (const ScreenSize& size : demoSizes) {
             for (std::size_t c = 0; c < std::size(colourings); ++c) {
                 // The four colourings of the settings window for every view, and one of
@@ -446,7 +446,7 @@ TEST_P(FastDraw, UnevenAndNegativePitchesAddressRowsAsPlainDrawingDoes)
 {
     RandomGenerator random;
     Raycaster world(random);
-    world.CastFrameColumns(nullptr);
+    world.CastFramePlain(nullptr);
     {
         for (const Colouring& colouring : {colourings[0], colourings[3]}) {
             world.noiseColours = colouring.noiseColours;
@@ -458,7 +458,7 @@ TEST_P(FastDraw, UnevenAndNegativePitchesAddressRowsAsPlainDrawingDoes)
                 MemorySurface fast(320, 240, pitch);
                 RandomGenerator plainRandom{77u};
                 RandomGenerator fastRandom{77u};
-                world.DrawToBackBufferReference(plain, 320, 240, plainRandom);
+                world.DrawToBackBufferPlain(plain, 320, 240, plainRandom);
                 world.DrawToBackBuffer(fast, 320, 240, fastRandom);
                 EXPECT_TRUE(SameWords(plain.storage, fast.storage, pitch / 4));
                 EXPECT_EQ(fastRandom.state, plainRandom.state);
@@ -468,7 +468,7 @@ TEST_P(FastDraw, UnevenAndNegativePitchesAddressRowsAsPlainDrawingDoes)
             BottomUpSurface fast(240, 330);
             RandomGenerator plainRandom{78u};
             RandomGenerator fastRandom{78u};
-            world.DrawToBackBufferReference(plain, 320, 240, plainRandom);
+            world.DrawToBackBufferPlain(plain, 320, 240, plainRandom);
             world.DrawToBackBuffer(fast, 320, 240, fastRandom);
             EXPECT_TRUE(SameWords(plain.storage, fast.storage, 330));
             EXPECT_EQ(fastRandom.state, plainRandom.state);
@@ -482,7 +482,7 @@ TEST_P(FastDraw, OverlappingRowsEndWithThePlainOrdersColours)
     // of the plain column-by-column order is the one that stays.
     RandomGenerator random;
     Raycaster world(random);
-    world.CastFrameColumns(nullptr);
+    world.CastFramePlain(nullptr);
     for (int pitch : {4 * 320 - 40, 4, 0}) {
         for (const Colouring& colouring : {colourings[0], colourings[2]}) {
             SCOPED_TRACE(std::string(colouring.name) + ", pitch " + std::to_string(pitch));
@@ -496,7 +496,7 @@ TEST_P(FastDraw, OverlappingRowsEndWithThePlainOrdersColours)
             fast.lockedPitch = pitch;
             RandomGenerator plainRandom{5u};
             RandomGenerator fastRandom{5u};
-            world.DrawToBackBufferReference(plain, 320, 240, plainRandom);
+            world.DrawToBackBufferPlain(plain, 320, 240, plainRandom);
             world.DrawToBackBuffer(fast, 320, 240, fastRandom);
             EXPECT_TRUE(SameWords(plain.storage, fast.storage, 320));
             EXPECT_EQ(fastRandom.state, plainRandom.state);
@@ -508,7 +508,7 @@ TEST_P(FastDraw, FailedLockWritesNothingAndDrawsNothing)
 {
     RandomGenerator random;
     Raycaster world(random);
-    world.CastFrameColumns(nullptr);
+    world.CastFramePlain(nullptr);
     {
         for (const Colouring& colouring : {colourings[0], colourings[1]}) {
             world.noiseColours = colouring.noiseColours;
@@ -528,7 +528,7 @@ TEST_P(FastDraw, EmptyScreenLocksAndUnlocksOnly)
 {
     RandomGenerator random;
     Raycaster world(random);
-    world.CastFrameColumns(nullptr);
+    world.CastFramePlain(nullptr);
     for (const ScreenSize& size : {ScreenSize{0, 480}, ScreenSize{640, 0}, ScreenSize{-3, 10}}) {
         MemorySurface surface(16, 4, 64, paddingWord);
         RandomGenerator drawn{9u};
@@ -546,13 +546,13 @@ TEST_P(FastDraw, ConsecutiveFramesContinueTheSequence)
     // the next frame exactly the state the plain one would.
     RandomGenerator random;
     Raycaster world(random);
-    world.CastFrameColumns(nullptr);
+    world.CastFramePlain(nullptr);
     MemorySurface plain(640, 480, 4 * 640 + 64);
     MemorySurface fast(640, 480, 4 * 640 + 64);
     RandomGenerator plainRandom = random;
     RandomGenerator fastRandom = random;
     for (int frame = 0; frame < 3; ++frame) {
-        world.DrawToBackBufferReference(plain, 640, 480, plainRandom);
+        world.DrawToBackBufferPlain(plain, 640, 480, plainRandom);
         world.DrawToBackBuffer(fast, 640, 480, fastRandom);
         ASSERT_EQ(fastRandom.state, plainRandom.state) << "frame " << frame;
         ASSERT_TRUE(SameWords(plain.storage, fast.storage, 640 + 16)) << "frame " << frame;
