@@ -16,7 +16,7 @@
 #include "core/fast_path.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
-#include "tests/perf/views.h"
+#include "tests/core/poses.h"
 
 namespace {
 
@@ -208,11 +208,11 @@ TEST_P(FastCast, SameCellsAsThePlainCastOverAllViews)
     RandomGenerator random;
     Raycaster fast(random);
     Raycaster plain = fast;
-    const std::vector<View> views = ComparisonViews(plain);
+    const std::vector<poses::View> views = poses::ComparisonViews(plain);
     ASSERT_GE(views.size(), 200u);
     {
         int differingViews = 0;
-        for (const View& view : views) {
+        for (const poses::View& view : views) {
             for (Raycaster* world : {&fast, &plain}) {
                 world->posX = view.posX;
                 world->posY = view.posY;
@@ -353,11 +353,11 @@ TEST_P(FastDrawOverViews, SamePixelsAndGeneratorStateAsThePlainDrawing)
     const int group = std::get<1>(GetParam());
     RandomGenerator random;
     Raycaster world(random);
-    const std::vector<View> views = ComparisonViews(world);
+    const std::vector<poses::View> views = poses::ComparisonViews(world);
     ASSERT_GE(views.size(), 200u);
     std::mt19937 stateGenerator(99u + static_cast<unsigned>(group));
     for (std::size_t n = static_cast<std::size_t>(group); n < views.size(); n += viewGroups) {
-        const View& view = views[n];
+        const poses::View& view = views[n];
         world.posX = view.posX;
         world.posY = view.posY;
         world.heading = view.heading;
