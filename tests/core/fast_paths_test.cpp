@@ -69,38 +69,6 @@ protected:
     void TearDown() override { UseFastPath(BestFastPath()); }
 };
 
-// A surface whose rows run from the bottom of its storage to the top: a negative pitch.
-class BottomUpSurface : public PixelSurface {
-public:
-    BottomUpSurface(int height, int stride)
-        : rows(height), strideWords(stride), storage(static_cast<std::size_t>(stride) * height, paddingWord)
-    {
-    }
-
-    bool Lock() override
-    {
-        pixels = storage.data() + static_cast<std::size_t>(rows - 1) * strideWords;
-        pitch = -4 * strideWords;
-        return true;
-    }
-    void Unlock() override {}
-
-    int rows;
-    int strideWords;
-    std::vector<std::uint32_t> storage;
-};
-
-// A surface that cannot be locked.
-class LockFailingSurface : public MemorySurface {
-public:
-    using MemorySurface::MemorySurface;
-    bool Lock() override
-    {
-        ++locks;
-        return false;
-    }
-};
-
 // Compares two surfaces' whole storage, padding included, naming the first difference.
 testing::AssertionResult SameWords(const std::vector<std::uint32_t>& expected,
                                    const std::vector<std::uint32_t>& actual, int pitchWords)
@@ -464,8 +432,9 @@ TEST_P(FastDraw, UnevenAndNegativePitchesAddressRowsAsPlainDrawingDoes)
                 EXPECT_EQ(fastRandom.state, plainRandom.state);
             }
             SCOPED_TRACE(std::string(colouring.name) + ", bottom-up rows");
-            BottomUpSurface plain(240, 330);
-            BottomUpSurface fast(240, 330);
+            // Rows from the bottom of the storage to the top: a negative pitch.
+            MemorySurface plain(320, 240, -4 * 330, paddingWord);
+            MemorySurface fast(320, 240, -4 * 330, paddingWord);
             RandomGenerator plainRandom{78u};
             RandomGenerator fastRandom{78u};
             world.DrawToBackBufferPlain(plain, 320, 240, plainRandom);
@@ -513,7 +482,8 @@ TEST_P(FastDraw, FailedLockWritesNothingAndDrawsNothing)
         for (const Colouring& colouring : {colourings[0], colourings[1]}) {
             world.noiseColours = colouring.noiseColours;
             world.solidColour = colouring.solidColour;
-            LockFailingSurface surface(640, 480, 4 * 640 + 64, paddingWord);
+            MemorySurface surface(640, 480, 4 * 640 + 64, paddingWord);
+            surface.lockSucceeds = false;
             RandomGenerator drawn{4242u};
             world.DrawToBackBuffer(surface, 640, 480, drawn);
             EXPECT_EQ(surface.locks, 1);
