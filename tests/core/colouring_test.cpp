@@ -324,30 +324,6 @@ TEST(DrawToBackBuffer, PitchRule)
     }
 }
 
-TEST(DrawToBackBuffer, FailedLockWritesAndDrawsNothing)
-{
-    for (const bool reference : {false, true}) {
-        for (const std::uint8_t noise : {std::uint8_t{0}, std::uint8_t{1}}) {
-            auto world = MakeWorld();
-            world->CastFrame();
-            world->noiseColours = noise;
-            MemorySurface surface(640, 480, 640 * 4);
-            surface.lockSucceeds = false;
-            RandomGenerator random;
-            random.state = 4242;
-            if (reference) {
-                world->DrawToBackBufferPlain(surface, 640, 480, random);
-            } else {
-                world->DrawToBackBuffer(surface, 640, 480, random);
-            }
-            EXPECT_EQ(surface.locks, 1);
-            EXPECT_EQ(surface.unlocks, 0);
-            EXPECT_TRUE(surface.Untouched());
-            EXPECT_EQ(random.state, 4242u);
-        }
-    }
-}
-
 TEST(DrawToBackBuffer, FastDrawingMatchesTheDefinitionOverManyViews)
 {
     // Same pixels and same sequence afterwards as ColourAt and PutPixel column by column,

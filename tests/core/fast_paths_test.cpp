@@ -475,22 +475,39 @@ TEST_P(FastDraw, OverlappingRowsEndWithThePlainOrdersColours)
 
 TEST_P(FastDraw, FailedLockWritesNothingAndDrawsNothing)
 {
+    // A surface that cannot be locked is neither written nor unlocked, and the sequence
+    // stays where it was: for the fast drawing and the plain one, in both colourings.
+    struct Case {
+        bool plain;
+        Colouring colouring;
+        int pitch;
+    };
+    const Colouring noiseUnsetColour{"noise, colour unset", 1, 0x00000000u};
+    const Case cases[] = {
+        {false, colourings[0], 4 * 640 + 64}, {false, colourings[1], 4 * 640 + 64},
+        {false, colourings[5], 4 * 640},      {false, noiseUnsetColour, 4 * 640},
+        {true, colourings[5], 4 * 640},       {true, noiseUnsetColour, 4 * 640},
+    };
     RandomGenerator random;
     Raycaster world(random);
     world.CastFramePlain(nullptr);
-    {
-        for (const Colouring& colouring : {colourings[0], colourings[1]}) {
-            world.noiseColours = colouring.noiseColours;
-            world.solidColour = colouring.solidColour;
-            MemorySurface surface(640, 480, 4 * 640 + 64, paddingWord);
-            surface.lockSucceeds = false;
-            RandomGenerator drawn{4242u};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.plain ? "plain" : "fast") + ", " + c.colouring.name + ", pitch " +
+                     std::to_string(c.pitch));
+        world.noiseColours = c.colouring.noiseColours;
+        world.solidColour = c.colouring.solidColour;
+        MemorySurface surface(640, 480, c.pitch, paddingWord);
+        surface.lockSucceeds = false;
+        RandomGenerator drawn{4242u};
+        if (c.plain) {
+            world.DrawToBackBufferPlain(surface, 640, 480, drawn);
+        } else {
             world.DrawToBackBuffer(surface, 640, 480, drawn);
-            EXPECT_EQ(surface.locks, 1);
-            EXPECT_EQ(surface.unlocks, 0);
-            EXPECT_EQ(drawn.state, 4242u);
-            EXPECT_EQ(std::vector<std::uint32_t>(surface.storage.size(), paddingWord), surface.storage);
         }
+        EXPECT_EQ(surface.locks, 1);
+        EXPECT_EQ(surface.unlocks, 0);
+        EXPECT_EQ(drawn.state, 4242u);
+        EXPECT_TRUE(surface.Untouched());
     }
 }
 
