@@ -222,7 +222,7 @@ void Raycaster::CastFrame()
         } else {
             for (int j = first; j < limit; ++j) {
                 const int r = caster::PatternRow(j - top, height);
-                if ((emptyRows << r) >> 31 == 0 && !caster::Stippled(period, j, i)) {
+                if ((emptyRows << r) >> 31 == 0 && !caster::StippledInPeriod(period, j, i)) {
                     slices.paintedRows[j / 32][i] |= 0x80000000u >> (j % 32);
                 }
             }

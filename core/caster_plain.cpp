@@ -62,12 +62,11 @@ void Raycaster::CastFramePlain(ColumnHit* hits)
         if (!hit.edge && slice.rowStart < slice.rowLimit) {
             const WallPattern& pattern = wallPatterns[hit.pattern];
             const std::uint32_t texBit = 1u << (texCol & 15);
-            const int period = caster::StipplePeriod(hit.perp);
             const int first = static_cast<int>(slice.rowStart);
             const int limit = static_cast<int>(slice.rowLimit);
             for (int j = first; j < limit; ++j) {
                 const int r = caster::PatternRow(j - hit.top, hit.height);
-                if ((pattern[15 - r] & texBit) != 0 || caster::Stippled(period, j, i)) {
+                if ((pattern[15 - r] & texBit) != 0 || caster::Stippled(hit.perp, j, i)) {
                     continue;
                 }
                 frame[j * frameColumns + i] = cellWall;

@@ -47,10 +47,17 @@ inline int StipplePeriod(double perp)
     return 0;
 }
 
-// Whether the stipple leaves row `row` of column `column` empty (both non-negative).
-inline bool Stippled(int period, int row, int column)
+// Whether a stipple of `period` leaves row `row` of column `column` empty (both
+// non-negative).
+inline bool StippledInPeriod(int period, int row, int column)
 {
     return period != 0 && row % period == column % period;
+}
+
+// The same for a slice at distance `perp`.
+inline bool Stippled(double perp, int row, int column)
+{
+    return StippledInPeriod(StipplePeriod(perp), row, column);
 }
 
 }  // namespace caster
