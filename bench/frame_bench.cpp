@@ -45,6 +45,9 @@ void ReportFrame(long)
     std::signal(SIGPIPE, SIG_IGN);
     PlaySettings(width == 640 ? resolution640x480 : resolution320x240, colouringNoise);
     headless::OnPresent(ReportFrame);
+    // Nothing reads the presented frames: presenting copies none, as a real device's flip
+    // copies nothing the program pays for.
+    headless::RecordFrames(false);
     std::_Exit(RunWinMain());
 }
 

@@ -61,7 +61,7 @@ void BM_DrawLiteral(benchmark::State& state)
     world.CastFrame();
     MemorySurface surface(width, height, BackBufferPitch(width));
     for (auto _ : state) {
-        world.DrawToBackBufferReference(surface, width, height, random);
+        world.DrawToBackBufferPlain(surface, width, height, random);
         benchmark::ClobberMemory();
     }
 }
@@ -195,8 +195,9 @@ private:
     std::map<std::string, double> seconds;
 };
 
-// --fast_path=portable (or avx2) pins the version of CastFrame and DrawToBackBuffer that
-// the whole run measures; by default the processor's features choose. --ratio_table ends
+// --fast_path=NAME (portable, sse2, avx2 or avx512) pins the version of CastFrame and
+// DrawToBackBuffer that the whole run measures; by default the processor's features
+// choose the widest it has. --ratio_table ends
 // the console output with the figures as ratios to BM_Fill/640.
 int main(int argc, char** argv)
 {
@@ -216,10 +217,15 @@ int main(int argc, char** argv)
             continue;
         }
         if (argument.rfind("--fast_path=", 0) == 0) {
-            const std::string path = argument.substr(std::strlen("--fast_path="));
-            const bool known = path == "portable" || path == "avx2";
-            if (!known || !UseFastPath(path == "avx2" ? FastPath::avx2 : FastPath::portable)) {
-                std::fprintf(stderr, "raycast-bench: the %s path is not available here\n", path.c_str());
+            const std::string name = argument.substr(std::strlen("--fast_path="));
+            FastPath path = FastPath::portable;
+            if (!FastPathNamed(name.c_str(), path)) {
+                std::fprintf(stderr, "raycast-bench: no fast path is called %s (portable, sse2, avx2, avx512)\n",
+                             name.c_str());
+                return 2;
+            }
+            if (!UseFastPath(path)) {
+                std::fprintf(stderr, "raycast-bench: the %s path is not available here\n", name.c_str());
                 return 2;
             }
             continue;
@@ -231,7 +237,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    benchmark::AddCustomContext("fast_path", ActiveFastPath() == FastPath::avx2 ? "avx2" : "portable");
+    benchmark::AddCustomContext("fast_path", FastPathName(ActiveFastPath()));
     if (ratioTable) {
         RatioTable reporter(colour);
         benchmark::RunSpecifiedBenchmarks(&reporter);

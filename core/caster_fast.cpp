@@ -1,4 +1,4 @@
-// CastFrame: the cells of the plain column-by-column cast (CastFrameColumns), bit for bit,
+// CastFrame: the cells of the plain column-by-column cast (CastFramePlain), bit for bit,
 // with less work per column.
 //
 // Every value that decides a cell is computed with the same operations in the same order
@@ -20,9 +20,10 @@
 #include <cstring>
 
 #include "core/caster_fast_internal.h"
-#include "core/caster_steps.h"
 #include "core/correctly_rounded_trig.h"
+#include "core/fast_kernels.h"
 #include "core/fast_path.h"
+#include "core/ray_walk.h"
 #include "core/raycaster.h"
 
 namespace {
@@ -48,32 +49,6 @@ inline bool Blocked(const WorldMap& map, double x, double y)
         return true;
     }
     return (map[static_cast<int>(cy)] >> static_cast<int>(cx) & 1u) != 0;
-}
-
-// The relative angle of every column and its cosine, accumulated exactly as the plain
-// cast does it.
-struct RelativeAngles {
-    double halfFov = 0.0;
-    double angleStep = 0.0;
-    bool valid = false;
-    double cosine[frameColumns];
-};
-
-const RelativeAngles& AnglesFor(const Raycaster& world)
-{
-    static RelativeAngles angles;
-    if (!angles.valid || std::memcmp(&angles.halfFov, &world.halfFov, sizeof(double)) != 0 ||
-        std::memcmp(&angles.angleStep, &world.angleStep, sizeof(double)) != 0) {
-        double rel = -world.halfFov;
-        for (int i = 0; i < frameColumns; ++i) {
-            angles.cosine[i] = correctly_rounded::Cos(rel);
-            rel = rel + world.angleStep;
-        }
-        angles.halfFov = world.halfFov;
-        angles.angleStep = world.angleStep;
-        angles.valid = true;
-    }
-    return angles;
 }
 
 // Bit 31 - r set when pattern row r of pattern p leaves the cells of pattern column k
@@ -120,41 +95,26 @@ constexpr StippleMasks MakeStippleMasks()
 
 constexpr StippleMasks stippleMasks = MakeStippleMasks();
 
-// The stipple period of a slice at distance perp: 0 for none.
-inline int StipplePeriod(double perp)
-{
-    if (perp >= 384.0) {
-        return 2;
-    }
-    if (perp >= 256.0) {
-        return 3;
-    }
-    if (perp >= 192.0) {
-        return 4;
-    }
-    return 0;
-}
-
 // Sets the cells of column i in the rows of a row-reversed mask half to `value` (or to
 // the template's cell).
 template <typename CellValue>
-void SetRows(std::uint32_t rows, int half, int i, CellFrame& frame, CellValue value)
+void SetRows(std::uint32_t rows, int half, int i, std::int32_t* cells, CellValue value)
 {
     for (; rows != 0; rows &= rows - 1) {
         const int j = half * 32 + 31 - std::countr_zero(rows);
         const std::size_t index = static_cast<std::size_t>(j) * frameColumns + i;
-        frame[index] = value(index);
+        cells[index] = value(index);
     }
 }
 
-void PaintSlicesPortable(const fastcast::Slices& slices, const CellFrame& templateFrame, CellFrame& frame)
+void PaintSlicesPortable(const fastcast::Slices& slices, const std::int32_t* templateCells, std::int32_t* cells)
 {
-    frame = templateFrame;
+    std::memcpy(cells, templateCells, frameCells * sizeof(std::int32_t));
     for (int i = 0; i < frameColumns; ++i) {
         const std::uint32_t emptyRows = slices.emptyPatternRows[i];
         const double scaled = slices.scaled[i];
         const int topRow = slices.topRow[i];
-        std::int32_t* cell = &frame[static_cast<std::size_t>(slices.first[i]) * frameColumns + i];
+        std::int32_t* cell = &cells[static_cast<std::size_t>(slices.first[i]) * frameColumns + i];
         for (int j = slices.first[i]; j <= slices.lastRow[i]; ++j, cell += frameColumns) {
             const int r = static_cast<int>(static_cast<double>(j - topRow) * scaled);
             const std::int32_t old = *cell;
@@ -163,19 +123,17 @@ void PaintSlicesPortable(const fastcast::Slices& slices, const CellFrame& templa
         // The stipple's rows keep the template; the rows of a slice too tall for the
         // formula are painted as worked out.
         for (int half = 0; half < 2; ++half) {
-            SetRows(slices.stippleRows[half][i], half, i, frame,
-                    [&](std::size_t index) { return templateFrame[index]; });
-            SetRows(slices.paintedRows[half][i], half, i, frame, [](std::size_t) { return std::int32_t{cellWall}; });
+            SetRows(slices.stippleRows[half][i], half, i, cells,
+                    [&](std::size_t index) { return templateCells[index]; });
+            SetRows(slices.paintedRows[half][i], half, i, cells, [](std::size_t) { return std::int32_t{cellWall}; });
         }
     }
 }
 
 fastcast::PaintSlices ActivePainter()
 {
-    if (ActiveFastPath() == FastPath::avx2) {
-        return fastcast::Avx2PaintSlices();
-    }
-    return PaintSlicesPortable;
+    const VectorKernels* vector = ActiveVectorKernels();
+    return vector != nullptr ? vector->paint : PaintSlicesPortable;
 }
 
 }  // namespace
@@ -185,11 +143,11 @@ void Raycaster::CastFrame()
     // A frame row holds 128 columns and the view at most 64 rows: other shapes of the
     // view take the plain cast.
     if (columns != frameColumns || viewRows < 1 || viewRows > fastcast::viewMaskRows + 1) {
-        CastFrameColumns(nullptr);
+        CastFramePlain(nullptr);
         return;
     }
 
-    const RelativeAngles& angles = AnglesFor(*this);
+    const double* relativeCosines = RelativeCosines();
     const EmptyPatternRows& patternRows = PatternRows();
     fastcast::Slices slices;
 
@@ -203,129 +161,50 @@ void Raycaster::CastFrame()
     }
     correctly_rounded::SinCos(rayAngles, frameColumns, sines, cosines);
 
-    double rel = -halfFov;
-    double a = rel + heading;
+    double a = -halfFov + heading;
     double prevSide = -1.0;
     double prevDist = 0.0;
+    const auto blocked = [this](double x, double y) { return Blocked(map, x, y); };
+    const auto floor = [](double x) { return Floor(x); };
 
     for (int i = 0; i < frameColumns; ++i) {
         slices.first[i] = 0;
         slices.lastRow[i] = -1;
         slices.topRow[i] = 0;
         slices.scaled[i] = 0.0;
+        slices.sliceRowAtZero[i] = 0.0;
         slices.emptyPatternRows[i] = 0;
         slices.stippleRows[0][i] = 0;
         slices.stippleRows[1][i] = 0;
         slices.paintedRows[0][i] = 0;
         slices.paintedRows[1][i] = 0;
 
-        const double s = sines[i];
-        const double c = cosines[i];
-        const double sec = 1.0 / c;
-        const double t = sec * s;
-
-        double distH = farDistance;
-        double hx = 0.0;
-        double hy = 0.0;
-        if (!(a == 0.0 || a == halfTurn)) {
-            const double invT = 1.0 / t;
-            double stepX;
-            double stepY;
-            if (s > 0.0) {
-                hy = Floor(posY * 0.015625 + 1.0) * 64.0;
-                stepY = 64.0;
-                stepX = invT * 64.0;
-            } else {
-                hy = Floor(posY * 0.015625) * 64.0 - 0.0001;
-                stepY = -64.0;
-                stepX = invT * -64.0;
-            }
-            hx = (hy - posY) * invT + posX;
-            while (!Blocked(map, hx, hy)) {
-                hx = hx + stepX;
-                hy = hy + stepY;
-            }
-            distH = std::fabs((posX - hx) * sec);
-        }
-
-        double distV = farDistance;
-        double vx = 0.0;
-        double vy = 0.0;
-        if (!(a == quarterTurn || a == threeQuarterTurn)) {
-            double stepX;
-            double stepY;
-            if (c > 0.0) {
-                vx = Floor(posX * 0.015625 + 1.0) * 64.0;
-                stepX = 64.0;
-                stepY = t * 64.0;
-            } else {
-                vx = Floor(posX * 0.015625) * 64.0 - 0.0001;
-                stepX = -64.0;
-                stepY = t * -64.0;
-            }
-            vy = (vx - posX) * t + posY;
-            while (!Blocked(map, vx, vy)) {
-                vx = vx + stepX;
-                vy = vy + stepY;
-            }
-            distV = std::fabs((posX - vx) * sec);
-        }
-
-        int side;
-        double dist;
-        double hitX;
-        double hitY;
-        int tex;
-        if (distH < distV) {
-            side = 0;
-            dist = distH;
-            hitX = hx;
-            hitY = hy;
-            tex = caster::TruncRemainder64(hx);
-            if (s > 0.0) {
-                tex = 64 - tex;
-            }
-        } else {
-            side = 1;
-            dist = distV;
-            hitX = vx;
-            hitY = vy;
-            tex = caster::TruncRemainder64(vy);
-            if (c < 0.0) {
-                tex = 64 - tex;
-            }
-        }
-
-        const double perp = dist * angles.cosine[i];
-        const double height = Floor(projDist / perp * 64.0);
-        const double delta = std::fabs(prevDist - perp);
-        const bool edge = i != 0 && (side != prevSide || delta >= 64.0);
-        prevSide = side;
+        const caster::RayHit ray = caster::WalkRay(*this, a, sines[i], cosines[i], floor, blocked);
+        const double perp = ray.dist * relativeCosines[i];
+        const bool edge = caster::IsEdge(i, ray.side, perp, prevSide, prevDist);
+        prevSide = ray.side;
         prevDist = perp;
         a = a + angleStep;
-        rel = rel + angleStep;
         if (edge) {
             continue;
         }
 
-        const double half = height * 0.5;
-        const double top = Floor(centreRow - half);
-        const double bottom = Floor(centreRow + half);
-        const double rowStart = top < 0.0 ? 0.0 : top;
-        const double rowLimit = bottom >= viewRows ? viewRows - 1.0 : bottom;
-        if (!(rowStart < rowLimit)) {
+        const caster::SliceRows slice = caster::SliceOf(*this, perp, floor);
+        if (!(slice.rowStart < slice.rowLimit)) {
             continue;
         }
+        const double height = slice.height;
+        const double top = slice.top;
 
         // floor(h / 64) < 0 or > 15 exactly when h / 64 < 0 or >= 16; fmod(cell row, 2)
         // is nonzero for an odd row and for a row with no finite value.
-        const double cellX = hitX * 0.015625;
+        const double cellX = ray.hitX * 0.015625;
         const bool besideMap = cellX < 0.0 || cellX >= 16.0;
-        const int pattern = besideMap && std::fmod(Floor(hitY * 0.015625), 2.0) != 0.0 ? 1 : 0;
-        const std::uint32_t emptyRows = patternRows.rows[pattern][(tex / 4) & 15];
-        const int period = StipplePeriod(perp);
-        const int first = static_cast<int>(rowStart);
-        const int limit = static_cast<int>(rowLimit);
+        const int pattern = besideMap && std::fmod(Floor(ray.hitY * 0.015625), 2.0) != 0.0 ? 1 : 0;
+        const std::uint32_t emptyRows = patternRows.rows[pattern][(ray.tex / 4) & 15];
+        const int period = caster::StipplePeriod(perp);
+        const int first = static_cast<int>(slice.rowStart);
+        const int limit = static_cast<int>(slice.rowLimit);
 
         if (height >= 1.0 && height < 1073741824.0) {
             // The slice's top row is a whole number above -2^30, and row j lies j - top
@@ -333,6 +212,7 @@ void Raycaster::CastFrame()
             slices.first[i] = first;
             slices.lastRow[i] = limit - 1;
             slices.topRow[i] = static_cast<int>(top);
+            slices.sliceRowAtZero[i] = -top;
             slices.scaled[i] = (1.0 / height) * 16.0;
             slices.emptyPatternRows[i] = emptyRows;
             if (period != 0) {
@@ -342,13 +222,29 @@ void Raycaster::CastFrame()
         } else {
             for (int j = first; j < limit; ++j) {
                 const int r = caster::PatternRow(j - top, height);
-                const bool stippled = period != 0 && j % period == i % period;
-                if ((emptyRows << r) >> 31 == 0 && !stippled) {
+                if ((emptyRows << r) >> 31 == 0 && !caster::StippledInPeriod(period, j, i)) {
                     slices.paintedRows[j / 32][i] |= 0x80000000u >> (j % 32);
                 }
             }
         }
     }
 
-    ActivePainter()(slices, templateFrame, frame);
+    ActivePainter()(slices, templateFrame.data(), frame.data());
+}
+
+const double* Raycaster::RelativeCosines()
+{
+    RelativeCosineTable& table = relativeCosineTable;
+    if (!table.valid || std::memcmp(&table.halfFov, &halfFov, sizeof(double)) != 0 ||
+        std::memcmp(&table.angleStep, &angleStep, sizeof(double)) != 0) {
+        double rel = -halfFov;
+        for (int i = 0; i < frameColumns; ++i) {
+            table.cosine[i] = correctly_rounded::Cos(rel);
+            rel = rel + angleStep;
+        }
+        table.halfFov = halfFov;
+        table.angleStep = angleStep;
+        table.valid = true;
+    }
+    return table.cosine;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared between the fast cast (caster_fast.cpp) and its wide-vector painting
-// (caster_fast_avx2.cpp). Nothing outside those files includes this header.
+// Shared between the fast cast (caster_fast.cpp) and its vector painter
+// (caster_fast_vector.h). Nothing outside the fast paths includes this header.
 
 #include <cstdint>
 
@@ -25,6 +25,8 @@ struct Slices {
     std::int32_t lastRow[frameColumns];
     std::int32_t topRow[frameColumns];
     double scaled[frameColumns];
+    // Where row 0 lies in the slice, -topRow[i], as a double: row j lies j rows further.
+    double sliceRowAtZero[frameColumns];
     // Bit 31 - r set: pattern row r leaves the column's cells empty.
     std::uint32_t emptyPatternRows[frameColumns];
     // Row-reversed masks of the rows 0..31 and 32..63: rows the stipple keeps empty, and
@@ -34,11 +36,8 @@ struct Slices {
     std::uint32_t paintedRows[2][frameColumns];
 };
 
-// Writes rows 0..63 of `frame`: 1 where `slices` paints, the template's cell elsewhere.
-using PaintSlices = void (*)(const Slices& slices, const CellFrame& templateFrame, CellFrame& frame);
-
-// The AVX2 painter, null when this build has none; it may only run on a processor with
-// AVX2 (see fast_path.h).
-PaintSlices Avx2PaintSlices();
+// Writes rows 0..63 of the frame `cells`: 1 where `slices` paints, the template's cell
+// elsewhere; the rows after them are the template's.
+using PaintSlices = void (*)(const Slices& slices, const std::int32_t* templateCells, std::int32_t* cells);
 
 }  // namespace fastcast

@@ -1,6 +1,6 @@
 #pragma once
 
-// Steps of the column cast shared by the plain cast (caster.cpp) and the fast one
+// Steps of the column cast shared by the plain cast (caster_plain.cpp) and the fast one
 // (caster_fast.cpp), so that both convert and clamp in exactly the same way.
 
 #include <cmath>
@@ -31,18 +31,33 @@ inline int PatternRow(double rowInSlice, double sliceHeight)
     return static_cast<int>(v) >> 2;
 }
 
-inline bool Stippled(double perp, int row, int column)
+// The distance stipple: a slice at distance `perp` or further leaves every period-th row
+// empty, in a phase that moves along with the column. 0: no stipple.
+inline int StipplePeriod(double perp)
 {
     if (perp >= 384.0) {
-        return row % 2 == column % 2;
+        return 2;
     }
     if (perp >= 256.0) {
-        return row % 3 == column % 3;
+        return 3;
     }
     if (perp >= 192.0) {
-        return row % 4 == column % 4;
+        return 4;
     }
-    return false;
+    return 0;
+}
+
+// Whether a stipple of `period` leaves row `row` of column `column` empty (both
+// non-negative).
+inline bool StippledInPeriod(int period, int row, int column)
+{
+    return period != 0 && row % period == column % period;
+}
+
+// The same for a slice at distance `perp`.
+inline bool Stippled(double perp, int row, int column)
+{
+    return StippledInPeriod(StipplePeriod(perp), row, column);
 }
 
 }  // namespace caster

@@ -1,5 +1,5 @@
 // DrawToBackBuffer without the per-pixel detour of the plain definition
-// (DrawToBackBufferReference, which stays the definition).
+// (DrawToBackBufferPlain in draw_plain.cpp, which stays the definition).
 //
 // The plain definition walks the screen column by column and draws three values from the
 // generator for every wall pixel, which fixes the colour of every pixel. This version
@@ -30,63 +30,36 @@
 #include <cstring>
 
 #include "core/draw_fast_internal.h"
+#include "core/fast_kernels.h"
 #include "core/fast_path.h"
 #include "core/raycaster.h"
 
 namespace {
 
 using fastdraw::BandLayout;
-using fastdraw::CellRowTarget;
-using fastdraw::RowKernels;
+using fastdraw::BandKernels;
+using fastdraw::BandRows;
 using fastdraw::bandColumns;
 
-// The effect of some number of draws on the generator state: state -> multiplier * state
-// + increment.
-struct StateJump {
-    std::uint32_t multiplier = 1;
-    std::uint32_t increment = 0;
-
-    constexpr std::uint32_t Apply(std::uint32_t state) const { return state * multiplier + increment; }
-
-    // This jump followed by `next`.
-    constexpr StateJump Then(StateJump next) const
-    {
-        return {multiplier * next.multiplier, increment * next.multiplier + next.increment};
-    }
-};
-
-constexpr StateJump onePixel{fastdraw::drawsAhead.multiplier[3], fastdraw::drawsAhead.increment[3]};
-
-constexpr StateJump PixelsJump(std::uint64_t pixels)
-{
-    StateJump result;
-    StateJump square = onePixel;
-    while (pixels != 0) {
-        if ((pixels & 1u) != 0) {
-            result = result.Then(square);
-        }
-        square = square.Then(square);
-        pixels >>= 1;
-    }
-    return result;
-}
+// The three draws of one noise pixel.
+constexpr GeneratorJump onePixel = oneDraw.Repeated(3);
 
 // Jumps over every wall-pixel count a column of the two demo sizes can have.
 constexpr int tabulatedJumps = 1024;
-constexpr std::array<StateJump, tabulatedJumps> pixelJumps = [] {
-    std::array<StateJump, tabulatedJumps> table{};
+constexpr std::array<GeneratorJump, tabulatedJumps> pixelJumps = [] {
+    std::array<GeneratorJump, tabulatedJumps> table{};
     for (int pixels = 1; pixels < tabulatedJumps; ++pixels) {
         table[pixels] = table[pixels - 1].Then(onePixel);
     }
     return table;
 }();
 
-StateJump JumpOverPixels(std::int32_t pixels)
+GeneratorJump JumpOverPixels(std::int32_t pixels)
 {
     if (pixels < tabulatedJumps) {
         return pixelJumps[static_cast<std::size_t>(pixels)];
     }
-    return PixelsJump(static_cast<std::uint64_t>(pixels));
+    return onePixel.Repeated(static_cast<std::uint64_t>(pixels));
 }
 
 // Colours of the cells of one frame row; `wallColour` for the wall cells.
@@ -100,50 +73,103 @@ void CellColours(const std::int32_t* cells, std::uint32_t wallColour, std::uint3
 
 // --- Portable kernels -------------------------------------------------------------
 
-void SolidCellRowPortable(const std::int32_t* cells, std::uint32_t solidColour, const BandLayout& layout,
-                          const CellRowTarget& target, fastdraw::CellRowScratch& scratch, bool sameCells)
+// The screen rows of one cell row within one band.
+struct CellRowTarget {
+    std::uint32_t* firstRow;  // the band's first pixel in the cell row's first screen row
+    std::ptrdiff_t pitchWords;
+    int rows;
+
+    std::uint32_t* Row(int r) const { return firstRow + static_cast<std::ptrdiff_t>(r) * pitchWords; }
+};
+
+CellRowTarget TargetOf(const BandRows& rows, int cellRow)
 {
-    if (!sameCells) {
+    return {rows.firstPixel + static_cast<std::ptrdiff_t>(rows.firstRow[cellRow]) * rows.pitchWords, rows.pitchWords,
+            rows.Count(cellRow)};
+}
+
+const std::int32_t* CellRow(const std::int32_t* frame, int j)
+{
+    return frame + static_cast<std::ptrdiff_t>(j) * frameColumns;
+}
+
+bool SameCells(const std::int32_t* cells, const std::int32_t* previousCells)
+{
+    return previousCells != nullptr && std::memcmp(cells, previousCells, frameColumns * sizeof(std::int32_t)) == 0;
+}
+
+void SolidBandPortable(const std::int32_t* frame, std::uint32_t solidColour, const BandLayout& layout,
+                       const BandRows& rows, fastdraw::BandScratch& scratch)
+{
+    std::uint32_t* words = scratch.cellRow[0].words;
+    const std::int32_t* previousCells = nullptr;
+    for (int j = 0; j < frameRows; ++j) {
+        if (rows.Count(j) == 0) {
+            continue;
+        }
+        const std::int32_t* cells = CellRow(frame, j);
+        if (!SameCells(cells, previousCells)) {
+            std::uint32_t colours[frameColumns];
+            CellColours(cells, solidColour, colours);
+            for (int x = 0; x < layout.count; ++x) {
+                words[x] = colours[layout.cellOf[x]];
+            }
+        }
+        previousCells = cells;
+        const CellRowTarget target = TargetOf(rows, j);
+        for (int r = 0; r < target.rows; ++r) {
+            std::memcpy(target.Row(r), words, static_cast<std::size_t>(layout.count) * sizeof(std::uint32_t));
+        }
+    }
+}
+
+void NoiseBandPortable(const std::int32_t* frame, const BandLayout& layout, const BandRows& rows,
+                       std::uint32_t* states, fastdraw::BandScratch&)
+{
+    for (int j = 0; j < frameRows; ++j) {
+        if (rows.Count(j) == 0) {
+            continue;
+        }
+        const CellRowTarget target = TargetOf(rows, j);
         std::uint32_t colours[frameColumns];
-        CellColours(cells, solidColour, colours);
+        CellColours(CellRow(frame, j), fastdraw::wallMarker, colours);
         for (int x = 0; x < layout.count; ++x) {
-            scratch.words[x] = colours[layout.cellOf[x]];
-        }
-    }
-    for (int r = 0; r < target.rows; ++r) {
-        std::memcpy(target.Row(r), scratch.words, static_cast<std::size_t>(layout.count) * sizeof(std::uint32_t));
-    }
-}
-
-void NoiseCellRowPortable(const std::int32_t* cells, const BandLayout& layout, const CellRowTarget& target,
-                          std::uint32_t* states, fastdraw::CellRowScratch&, bool)
-{
-    std::uint32_t colours[frameColumns];
-    CellColours(cells, fastdraw::wallMarker, colours);
-    for (int x = 0; x < layout.count; ++x) {
-        const std::uint32_t colour = colours[layout.cellOf[x]];
-        if (colour == fastdraw::wallMarker) {
-            std::uint32_t state = states[x];
-            for (int r = 0; r < target.rows; ++r) {
-                target.Row(r)[x] = fastdraw::NoiseColour(state);
-            }
-            states[x] = state;
-        } else {
-            for (int r = 0; r < target.rows; ++r) {
-                target.Row(r)[x] = colour;
+            const std::uint32_t colour = colours[layout.cellOf[x]];
+            if (colour == fastdraw::wallMarker) {
+                std::uint32_t state = states[x];
+                for (int r = 0; r < target.rows; ++r) {
+                    target.Row(r)[x] = fastdraw::NoiseColour(state);
+                }
+                states[x] = state;
+            } else {
+                for (int r = 0; r < target.rows; ++r) {
+                    target.Row(r)[x] = colour;
+                }
             }
         }
     }
 }
 
-constexpr RowKernels portableKernels{SolidCellRowPortable, NoiseCellRowPortable};
-
-const RowKernels& ActiveKernels()
+void CountWallPixelsPortable(const std::int32_t* frame, const int* firstRow, std::int32_t* wallPixels)
 {
-    if (ActiveFastPath() == FastPath::avx2) {
-        return *fastdraw::Avx2RowKernels();
+    for (int k = 0; k < frameColumns; ++k) {
+        wallPixels[k] = 0;
     }
-    return portableKernels;
+    for (int j = 0; j < frameRows; ++j) {
+        const std::int32_t rowCount = firstRow[j + 1] - firstRow[j];
+        const std::int32_t* cells = CellRow(frame, j);
+        for (int k = 0; k < frameColumns; ++k) {
+            wallPixels[k] += cells[k] == cellWall ? rowCount : 0;
+        }
+    }
+}
+
+constexpr BandKernels portableKernels{CountWallPixelsPortable, SolidBandPortable, NoiseBandPortable};
+
+const BandKernels& ActiveKernels()
+{
+    const VectorKernels* vector = ActiveVectorKernels();
+    return vector != nullptr ? vector->draw : portableKernels;
 }
 
 // --- Frame geometry ---------------------------------------------------------------
@@ -151,18 +177,12 @@ const RowKernels& ActiveKernels()
 // The screen rows of each cell row: cell row j covers rows firstRow[j] .. firstRow[j+1]-1
 // (none, on screens lower than the frame). Row y shows cell row (y * 72) / H, so cell row
 // j starts at the first y with y * 72 >= j * H.
-struct RowSpans {
-    int firstRow[frameRows + 1];
-
-    explicit RowSpans(int height)
-    {
-        for (int j = 0; j <= frameRows; ++j) {
-            firstRow[j] = static_cast<int>((static_cast<std::int64_t>(j) * height + (frameRows - 1)) / frameRows);
-        }
+void SpanRows(int height, int* firstRow)
+{
+    for (int j = 0; j <= frameRows; ++j) {
+        firstRow[j] = static_cast<int>((static_cast<std::int64_t>(j) * height + (frameRows - 1)) / frameRows);
     }
-
-    int Count(int cellRow) const { return firstRow[cellRow + 1] - firstRow[cellRow]; }
-};
+}
 
 // First screen column of frame column k, the first x with x * 128 >= k * W.
 int FirstColumnOf(int cellColumn, int width)
@@ -172,7 +192,6 @@ int FirstColumnOf(int cellColumn, int width)
 
 void LayOutBand(int firstColumn, int count, int width, BandLayout& layout)
 {
-    constexpr int lanes = BandLayout::laneCount;
     layout.count = count;
     int cell = static_cast<int>((static_cast<std::int64_t>(firstColumn) * frameColumns) / width);
     int nextCellStart = FirstColumnOf(cell + 1, width);
@@ -183,20 +202,35 @@ void LayOutBand(int firstColumn, int count, int width, BandLayout& layout)
         }
         layout.cellOf[x] = cell;
     }
-    layout.chunksFitLanes = true;
-    for (int chunk = 0; chunk * lanes < count; ++chunk) {
-        const int first = chunk * lanes;
-        // Eight cells from here are read at once, and none past the row's last.
-        const int loadStart = layout.cellOf[first] < frameColumns - lanes ? layout.cellOf[first] : frameColumns - lanes;
-        layout.chunkFirstCell[chunk] = loadStart;
-        for (int lane = 0; lane < lanes && first + lane < count; ++lane) {
-            const int offset = layout.cellOf[first + lane] - loadStart;
-            layout.laneOffset[first + lane] = offset;
-            if (offset >= lanes) {
-                layout.chunksFitLanes = false;
-            }
+    layout.firstCell = layout.cellOf[0];
+    layout.lastCell = layout.cellOf[count - 1];
+    layout.chunkCells.lanes = 0;
+    layout.widestCell = 0;
+    for (int k = layout.firstCell; k <= layout.lastCell + 1; ++k) {
+        const int start = FirstColumnOf(k, width) - firstColumn;
+        layout.cellStart[k] = start < 0 ? 0 : start > count ? count : start;
+        if (k > layout.firstCell && layout.cellStart[k] - layout.cellStart[k - 1] > layout.widestCell) {
+            layout.widestCell = layout.cellStart[k] - layout.cellStart[k - 1];
         }
     }
+}
+
+// The layout of the band at `firstColumn`: a screen of one band keeps its layout from
+// frame to frame (the screen size changes rarely), wider ones lay out every band anew in
+// `scratch`.
+const BandLayout& LayoutFor(int firstColumn, int count, int width, BandLayout& scratch)
+{
+    static BandLayout single;
+    static int singleWidth = 0;
+    if (firstColumn == 0 && count == width) {
+        if (singleWidth != width) {
+            LayOutBand(0, width, width, single);
+            singleWidth = width;
+        }
+        return single;
+    }
+    LayOutBand(firstColumn, count, width, scratch);
+    return scratch;
 }
 
 // Where the rows of the locked surface start.
@@ -207,85 +241,51 @@ struct LockedRows {
     std::uint32_t* Row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * pitchWords; }
 };
 
-const std::int32_t* CellRow(const Raycaster& world, int j)
-{
-    return &world.frame[static_cast<std::size_t>(j) * frameColumns];
-}
-
-bool SameCells(const std::int32_t* cells, const std::int32_t* previousCells)
-{
-    return previousCells != nullptr && std::memcmp(cells, previousCells, frameColumns * sizeof(std::int32_t)) == 0;
-}
-
 void DrawSolidBands(const Raycaster& world, const LockedRows& surface, int width, int height,
-                    const RowKernels& kernels)
+                    const BandKernels& kernels)
 {
-    const RowSpans rows(height);
-    BandLayout layout;
-    fastdraw::CellRowScratch scratch;
+    BandRows rows;
+    rows.pitchWords = surface.pitchWords;
+    SpanRows(height, rows.firstRow);
+    BandLayout bandLayout;
+    fastdraw::BandScratch scratch;
     for (int firstColumn = 0; firstColumn < width; firstColumn += bandColumns) {
         const int count = width - firstColumn < bandColumns ? width - firstColumn : bandColumns;
-        LayOutBand(firstColumn, count, width, layout);
-        const std::int32_t* previousCells = nullptr;
-        for (int j = 0; j < frameRows; ++j) {
-            if (rows.Count(j) > 0) {
-                const CellRowTarget target{surface.Row(rows.firstRow[j]) + firstColumn, surface.pitchWords, rows.Count(j)};
-                const std::int32_t* cells = CellRow(world, j);
-                kernels.solidCellRow(cells, world.solidColour, layout, target, scratch, SameCells(cells, previousCells));
-                previousCells = cells;
-            }
-        }
+        const BandLayout& layout = LayoutFor(firstColumn, count, width, bandLayout);
+        rows.firstPixel = surface.Row(0) + firstColumn;
+        kernels.solidBand(world.frame.data(), world.solidColour, layout, rows, scratch);
     }
 }
 
 void DrawNoiseBands(const Raycaster& world, const LockedRows& surface, int width, int height,
-                    RandomGenerator& random, const RowKernels& kernels)
+                    RandomGenerator& random, const BandKernels& kernels)
 {
-    const RowSpans rows(height);
+    BandRows rows;
+    rows.pitchWords = surface.pitchWords;
+    SpanRows(height, rows.firstRow);
 
     // Wall pixels of every screen column of each frame column (at most `height`), and the
     // jump over them.
-    // Sixteen columns at a time down all rows, so that the sums stay in registers.
     std::int32_t wallPixels[frameColumns];
-    constexpr int columnsAtOnce = 16;
-    for (int first = 0; first < frameColumns; first += columnsAtOnce) {
-        std::int32_t sums[columnsAtOnce] = {};
-        for (int j = 0; j < frameRows; ++j) {
-            const std::int32_t rowCount = rows.Count(j);
-            const std::int32_t* cells = CellRow(world, j) + first;
-            for (int k = 0; k < columnsAtOnce; ++k) {
-                sums[k] += rowCount & -static_cast<std::int32_t>(cells[k] == cellWall);
-            }
-        }
-        for (int k = 0; k < columnsAtOnce; ++k) {
-            wallPixels[first + k] = sums[k];
-        }
-    }
-    StateJump columnJump[frameColumns];
+    kernels.countWallPixels(world.frame.data(), rows.firstRow, wallPixels);
+    GeneratorJump columnJump[frameColumns];
     for (int k = 0; k < frameColumns; ++k) {
         columnJump[k] = JumpOverPixels(wallPixels[k]);
     }
 
-    BandLayout layout;
-    fastdraw::CellRowScratch scratch;
+    BandLayout bandLayout;
+    fastdraw::BandScratch scratch;
     std::uint32_t states[bandColumns];
     std::uint32_t state = random.state;
     for (int firstColumn = 0; firstColumn < width; firstColumn += bandColumns) {
         const int count = width - firstColumn < bandColumns ? width - firstColumn : bandColumns;
-        LayOutBand(firstColumn, count, width, layout);
+        const BandLayout& layout = LayoutFor(firstColumn, count, width, bandLayout);
         for (int x = 0; x < count; ++x) {
             states[x] = state;
             state = columnJump[layout.cellOf[x]].Apply(state);
         }
-        const std::int32_t* previousCells = nullptr;
-        for (int j = 0; j < frameRows; ++j) {
-            if (rows.Count(j) > 0) {
-                const CellRowTarget target{surface.Row(rows.firstRow[j]) + firstColumn, surface.pitchWords, rows.Count(j)};
-                const std::int32_t* cells = CellRow(world, j);
-                kernels.noiseCellRow(cells, layout, target, states, scratch, SameCells(cells, previousCells));
-                previousCells = cells;
-            }
-        }
+        rows.firstPixel = surface.Row(0) + firstColumn;
+        kernels.noiseBand(world.frame.data(), layout, rows, states, scratch);
     }
     // `state` has been moved over every wall pixel of every column: it is where the last
     // column's own state ends up after the last row.
@@ -306,11 +306,7 @@ void Raycaster::DrawToBackBuffer(PixelSurface& surface, int width, int height,
         // writes decides which colour stays: only the plain order gives the right one.
         const bool rowsApart = height == 1 || rows.pitchWords >= width || rows.pitchWords <= -width;
         if (!rowsApart) {
-            for (int x = 0; x < width; ++x) {
-                for (int y = 0; y < height; ++y) {
-                    surface.PutPixel(x, y, ColourAt(x, y, width, height, random));
-                }
-            }
+            PutEveryPixel(surface, width, height, random);
         } else if (noiseColours == 1) {
             DrawNoiseBands(*this, rows, width, height, random, ActiveKernels());
         } else {

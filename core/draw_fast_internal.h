@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared between the portable fast drawing (draw_fast.cpp) and its wide-vector version
-// (draw_fast_avx2.cpp). Nothing outside those two files includes this header.
+// Shared between the portable fast drawing (draw_fast.cpp) and its vector kernels
+// (draw_fast_vector.h). Nothing outside the fast paths includes this header.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,16 +36,21 @@ struct DrawsAhead {
 constexpr DrawsAhead MakeDrawsAhead()
 {
     DrawsAhead draws{};
-    draws.multiplier[0] = 1;
-    draws.increment[0] = 0;
-    for (int k = 1; k < tabulatedDraws; ++k) {
-        draws.multiplier[k] = draws.multiplier[k - 1] * RandomGenerator::multiplier;
-        draws.increment[k] = draws.increment[k - 1] * RandomGenerator::multiplier + RandomGenerator::increment;
+    GeneratorJump ahead;
+    for (int k = 0; k < tabulatedDraws; ++k) {
+        draws.multiplier[k] = ahead.multiplier;
+        draws.increment[k] = ahead.increment;
+        ahead = ahead.Then(oneDraw);
     }
     return draws;
 }
 
 constexpr DrawsAhead drawsAhead = MakeDrawsAhead();
+
+// Internal linkage for the functions here: the vector kernels, compiled for instruction
+// sets the baseline code must not use, include this header too, and no out-of-line copy
+// of theirs may stand in for the baseline one.
+namespace {
 
 // A colour from the three draws of one noise pixel: each draw is bits 16..30 of its state,
 // taken modulo 255.
@@ -54,7 +59,7 @@ constexpr std::uint32_t NoiseColourFromDraws(std::uint32_t first, std::uint32_t 
     const std::uint32_t r = ((first >> 16) & 0x7FFFu) % 255u;
     const std::uint32_t g = ((second >> 16) & 0x7FFFu) % 255u;
     const std::uint32_t b = ((third >> 16) & 0x7FFFu) % 255u;
-    return 0xFF000000u | r << 16 | g << 8 | b;
+    return opaqueAlpha | r << 16 | g << 8 | b;
 }
 
 // The colour of the noise pixel whose draws start at `state`; moves `state` past them.
@@ -67,65 +72,93 @@ inline std::uint32_t NoiseColour(std::uint32_t& state)
     return NoiseColourFromDraws(first, second, third);
 }
 
+}  // namespace
+
 // Which frame column each screen column of a band shows, fixed for the whole frame.
 struct BandLayout {
-    static constexpr int laneCount = 8;
-    static constexpr int chunkCount = bandColumns / laneCount;
-
     int count = 0;  // screen columns in the band, 1..bandColumns
     // Frame column of each screen column.
     std::int32_t cellOf[bandColumns];
-    // For vector code, the band in runs ("chunks") of laneCount screen columns: where the
-    // laneCount cells a chunk is gathered from start (at most 128 - laneCount, so that the
-    // read stays in the row), and each screen column's frame column relative to that.
-    std::int32_t chunkFirstCell[chunkCount];
-    std::int32_t laneOffset[bandColumns];
-    // False when a chunk spans more than laneCount frame columns (screens narrower than
-    // the frame), which vector code cannot gather with one permutation.
-    bool chunksFitLanes = false;
+    // The same by frame columns: the band shows frame columns firstCell..lastCell, and
+    // frame column k covers the band's columns cellStart[k] .. cellStart[k + 1] - 1 (none
+    // on screens narrower than the frame, where some frame columns are never shown).
+    int firstCell = 0;
+    int lastCell = -1;
+    std::int32_t cellStart[frameColumns + 1];
+    // The most screen columns a frame column covers in the band.
+    int widestCell = 0;
+
+    // For the vector kernels of `lanes` lanes (0: none yet), worked out by the kernel the
+    // first time it meets the layout: how each chunk of lanes columns gathers its cells
+    // with one lane permutation. Chunk c reads the `lanes` cells from chunkFirstCell[c] on
+    // (never past the row's last), and its lane k takes the cell laneOffset[c * lanes + k]
+    // further. Screens narrower than the frame may have chunks that span more cells than
+    // there are lanes: then byPermutation is false.
+    struct ChunkCells {
+        int lanes = 0;
+        bool byPermutation = false;
+        std::int32_t chunkFirstCell[bandColumns / 4];
+        std::uint32_t laneOffset[bandColumns];
+    };
+    mutable ChunkCells chunkCells;
 };
 
-// The screen rows of one cell row within one band.
-struct CellRowTarget {
-    std::uint32_t* firstRow;  // the band's first pixel in the cell row's first screen row
+// Where a band's pixels go: screen row y of the band starts at firstPixel + y * pitchWords,
+// and cell row j covers the screen rows firstRow[j] .. firstRow[j + 1] - 1 (none, on
+// screens lower than the frame).
+struct BandRows {
+    std::uint32_t* firstPixel;
     std::ptrdiff_t pitchWords;
-    int rows;  // at least 1
+    int firstRow[frameRows + 1];
 
-    std::uint32_t* Row(int r) const { return firstRow + static_cast<std::ptrdiff_t>(r) * pitchWords; }
+    int Count(int cellRow) const { return firstRow[cellRow + 1] - firstRow[cellRow]; }
 };
 
-// What the vector kernels work out from a cell row's cells alone, kept for the next cell
-// row when that one shows the same cells (most neighbouring cell rows of a view do).
+// The most 32-bit lanes a vector kernel works on at once, and the fewest.
+constexpr int widestLanes = 16;
+constexpr int narrowestLanes = 4;
+
+// What a kernel works out from a cell row's cells alone, kept for the next cell row when
+// that one shows the same cells (most neighbouring cell rows of a view do).
 struct CellRowScratch {
-    static constexpr int chunkCount = BandLayout::chunkCount;
+    static constexpr int chunkCount = bandColumns / narrowestLanes;
 
     // One word per screen column: the cell's colour (wallMarker for a wall in noise mode).
-    alignas(32) std::uint32_t words[bandColumns];
-    // Noise mode: the chunks (by first column, in memory order) with no wall pixel, with
-    // nothing but wall pixels, and with both.
-    std::uint16_t plainChunks[chunkCount];
-    std::uint16_t fullChunks[chunkCount];
-    std::uint16_t mixedChunks[chunkCount];
-    int plainCount;
-    int fullCount;
-    int mixedCount;
+    // The vector kernels write the words whole vectors at a time, which may reach up to
+    // two vectors past the band's last column.
+    alignas(64) std::uint32_t words[bandColumns + 2 * widestLanes];
+    // Noise mode, vector kernels: the chunks of columns in runs, in memory order, each from
+    // its first column to the column after it: runs of chunks with no wall pixel, and runs
+    // of chunks with wall pixels (some of them may have other pixels too).
+    enum RunKind : std::uint8_t { plainRun, wallRun };
+    struct Run {
+        std::uint16_t first;
+        std::uint16_t end;
+        RunKind kind;
+    };
+    Run runs[chunkCount];
+    int runCount;
+    bool sorted;  // whether the runs are those of the words
 };
 
-// The per-cell-row steps of a frame, which have a wide-vector version. `scratch` holds
-// what the previous call for the band worked out, which is still right when `sameCells`
-// says this cell row equals the previous one.
-struct RowKernels {
-    // Writes every pixel of the cell row `cells` (its frame columns) in solid colouring.
-    void (*solidCellRow)(const std::int32_t* cells, std::uint32_t solidColour, const BandLayout& layout,
-                         const CellRowTarget& target, CellRowScratch& scratch, bool sameCells);
-    // Writes every pixel of the cell row in noise colouring; states[x] is the generator
-    // state of the band's screen column x, moved on over the column's wall pixels.
-    void (*noiseCellRow)(const std::int32_t* cells, const BandLayout& layout, const CellRowTarget& target,
-                         std::uint32_t* states, CellRowScratch& scratch, bool sameCells);
+// Two of them: the vector kernels work out the next cell row while they draw the current
+// one, so that the words of a cell row are long stored when its rows read them.
+struct BandScratch {
+    CellRowScratch cellRow[2];
 };
 
-// The AVX2 kernels, null when this build has none; they may only run on a processor with
-// AVX2 (see fast_path.h).
-const RowKernels* Avx2RowKernels();
+// The steps of a frame that have vector versions.
+struct BandKernels {
+    // wallPixels[k]: the screen pixels of frame column k's wall cells, for the cell rows'
+    // screen rows firstRow (as in BandRows).
+    void (*countWallPixels)(const std::int32_t* frame, const int* firstRow, std::int32_t* wallPixels);
+    // Writes every pixel of the band in solid colouring.
+    void (*solidBand)(const std::int32_t* frame, std::uint32_t solidColour, const BandLayout& layout,
+                      const BandRows& rows, BandScratch& scratch);
+    // Writes every pixel of the band in noise colouring; states[x] is the generator state
+    // of the band's screen column x, moved on over the column's wall pixels.
+    void (*noiseBand)(const std::int32_t* frame, const BandLayout& layout, const BandRows& rows,
+                      std::uint32_t* states, BandScratch& scratch);
+};
 
 }  // namespace fastdraw

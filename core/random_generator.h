@@ -24,6 +24,40 @@ public:
     void Advance(std::uint64_t steps);
 };
 
+// The effect of some number of draws on the generator state: state -> multiplier * state
+// + increment (modulo 2^32). Jumps compose exactly, so any number of draws is one
+// multiply-add away.
+struct GeneratorJump {
+    std::uint32_t multiplier = 1;
+    std::uint32_t increment = 0;
+
+    constexpr std::uint32_t Apply(std::uint32_t state) const { return state * multiplier + increment; }
+
+    // This jump followed by `next`.
+    constexpr GeneratorJump Then(GeneratorJump next) const
+    {
+        return {multiplier * next.multiplier, increment * next.multiplier + next.increment};
+    }
+
+    // This jump `count` times over, by repeated squaring.
+    constexpr GeneratorJump Repeated(std::uint64_t count) const
+    {
+        GeneratorJump result;
+        GeneratorJump square = *this;
+        while (count != 0) {
+            if ((count & 1u) != 0) {
+                result = result.Then(square);
+            }
+            square = square.Then(square);
+            count >>= 1;
+        }
+        return result;
+    }
+};
+
+// One draw, Next()'s step.
+constexpr GeneratorJump oneDraw{RandomGenerator::multiplier, RandomGenerator::increment};
+
 // The state after `steps` draws starting from `state`.
 std::uint32_t AdvanceState(std::uint32_t state, std::uint64_t steps);
 

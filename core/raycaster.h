@@ -52,6 +52,18 @@ public:
     std::uint8_t noiseColours;
     std::uint32_t solidColour;
 
+    // The cosine of every column's relative angle, for the fast cast: the same in every
+    // frame, worked out again only when the field of view changes. Each world keeps its
+    // own, so worlds with different views never share one. (Public only so that the
+    // world's fields keep one access level and their declared order.)
+    struct RelativeCosineTable {
+        double halfFov = 0.0;
+        double angleStep = 0.0;
+        bool valid = false;
+        double cosine[frameColumns] = {};
+    };
+    RelativeCosineTable relativeCosineTable;
+
     // Builds the world from the process-wide sequence, as the program does.
     Raycaster();
     // Builds the world from the given sequence (for tests and tools that own one).
@@ -72,9 +84,10 @@ public:
 
     // Rebuilds `frame` from the viewer's position and heading: one ray per column.
     void CastFrame();
-    // The same frame, cast one column at a time with the hit of each column recorded.
-    // `hits` may be null.
-    void CastFrameColumns(ColumnHit* hits);
+    // The plain definition of CastFrame: the same frame, cast one column at a time with
+    // the hit of each column recorded. `hits` may be null. Kept as the reference for the
+    // fast path.
+    void CastFramePlain(ColumnHit* hits);
 
     // Colour of pixel (x, y) on a W by H screen; draws three values from `random` for a
     // wall pixel in noise mode.
@@ -88,16 +101,16 @@ public:
 
     // The plain definition of DrawToBackBuffer: ColourAt and PutPixel for every pixel,
     // x in the outer loop, y in the inner. Kept as the reference for the fast path.
-    void DrawToBackBufferReference(PixelSurface& surface, int width, int height,
-                                   RandomGenerator& random = processRandom);
+    void DrawToBackBufferPlain(PixelSurface& surface, int width, int height,
+                               RandomGenerator& random = processRandom);
 
 private:
     void TryMoveTo(double nx, double ny);
+    // The plain order of DrawToBackBufferPlain on a locked surface.
+    void PutEveryPixel(PixelSurface& surface, int width, int height, RandomGenerator& random);
+    // The table for the current field of view, computed the plain way.
+    const double* RelativeCosines();
 };
 
 // The two wall patterns, stored bottom row first.
 extern const WallPattern wallPatterns[2];
-
-// Colours of the cell values.
-constexpr std::uint32_t emptyColour = 0xFF000000u;
-constexpr std::uint32_t panelColour = 0xFFFFFFFFu;

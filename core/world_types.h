@@ -14,6 +14,12 @@ constexpr int panelFirstRow = 64;
 
 enum CellValue : std::int32_t { cellEmpty = 0, cellWall = 1, cellPanel = 2 };
 
+// Colours of the cell values (a wall's comes from the colouring mode). Every colour is
+// opaque: its alpha byte is full.
+constexpr std::uint32_t opaqueAlpha = 0xFF000000u;
+constexpr std::uint32_t emptyColour = opaqueAlpha;
+constexpr std::uint32_t panelColour = 0xFFFFFFFFu;
+
 using CellFrame = std::array<std::int32_t, frameCells>;
 
 // 16 row masks: bit c of row r marks cell (c, r) solid. Each cell is 64 by 64 world units.

@@ -67,7 +67,7 @@ Picture DrawCellsPicture(const CellFrame& cells, int scale)
 std::string DrawSlicePicture(Raycaster& world, int column, Picture& picture)
 {
     std::array<ColumnHit, frameColumns> hits{};
-    world.CastFrameColumns(hits.data());
+    world.CastFramePlain(hits.data());
     const ColumnHit& hit = hits[static_cast<std::size_t>(column)];
     if (hit.edge) {
         return "column " + std::to_string(column) + " is an edge column: it has no slice";

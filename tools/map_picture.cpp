@@ -5,7 +5,7 @@
 
 void CastAndRecord(Raycaster& world, MapView& view)
 {
-    world.CastFrameColumns(view.hits.data());
+    world.CastFramePlain(view.hits.data());
     view.map = world.map;
     view.posX = world.posX;
     view.posY = world.posY;

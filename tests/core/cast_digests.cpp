@@ -1,4 +1,4 @@
-// Casts the cross-system stream of poses (cross_system_poses.h) and prints digests of the
+// Casts the cross-system stream of poses (poses.h) and prints digests of the
 // frames, one line per block of poses, for comparing one build of the core with another
 // (tests/wine/compare-cast-digests runs it natively and as the 32-bit Windows build).
 //
@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "core/raycaster.h"
-#include "tests/core/cross_system_poses.h"
+#include "tests/core/poses.h"
 #include "tests/core/frame_helpers.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "core/correctly_rounded_trig.h"
 #include "tests/core/frame_helpers.h"
+#include "tests/core/poses.h"
 
 namespace {
 
@@ -269,23 +270,7 @@ TEST(CasterChoice, TieGoesToTheVerticalFace)
 // A heading that makes column `column` cast at exactly `angle` (the angles accumulate).
 std::optional<double> HeadingForColumnAngle(const Raycaster& world, int column, double angle)
 {
-    const double guess = angle + world.halfFov - column * world.angleStep;
-    double up = guess;
-    double down = guess;
-    for (int step = 0; step < 64; ++step) {
-        for (const double heading : {up, down}) {
-            double a = -world.halfFov + heading;
-            for (int i = 0; i < column; ++i) {
-                a = a + world.angleStep;
-            }
-            if (a == angle) {
-                return heading;
-            }
-        }
-        up = std::nextafter(up, 100.0);
-        down = std::nextafter(down, -100.0);
-    }
-    return std::nullopt;
+    return poses::HeadingForColumnAngle(world, column, angle, angle + world.halfFov - column * world.angleStep, 64);
 }
 
 TEST(CasterChoice, AngleExactlyZeroUsesOnlyTheVerticalFamily)
@@ -475,7 +460,7 @@ TEST(CasterFrames, RecordedAndPlainCastsAgreeOverManyViews)
                 plain->CastFrame();
                 const ColumnHits hits = CastWithHits(*recorded);
                 ASSERT_EQ(plain->frame, recorded->frame) << "view (" << x << ", " << y << ", " << heading << ")";
-                recorded->CastFrameColumns(nullptr);
+                recorded->CastFramePlain(nullptr);
                 ASSERT_EQ(plain->frame, recorded->frame);
                 ASSERT_EQ(FrameShapeProblem(plain->frame), "") << "view (" << x << ", " << y << ", " << heading << ")";
                 for (int column = 0; column < frameColumns; ++column) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/memory_surface.h"
 #include "tests/core/frame_helpers.h"
-#include "tests/core/test_surfaces.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ TEST(DrawToBackBuffer, PanelRowsAreWhite)
         world->frame[cell] = cellWall;
     }
     for (const Case& c : cases) {
-        TestSurface surface(c.size.width, c.size.height, c.size.width * 4);
+        MemorySurface surface(c.size.width, c.size.height, c.size.width * 4);
         world->DrawToBackBuffer(surface, c.size.width, c.size.height);
         for (int y = 0; y < c.size.height; ++y) {
             const std::uint32_t expected = y >= c.firstPanelRow ? white : green;
@@ -172,7 +172,7 @@ TEST(DrawToBackBuffer, StartViewEdgePixels)
     world->CastFrame();
     world->noiseColours = 0;
     world->solidColour = green;
-    TestSurface surface(640, 480, 640 * 4);
+    MemorySurface surface(640, 480, 640 * 4);
     world->DrawToBackBuffer(surface, 640, 480);
     EXPECT_EQ(surface.At(639, 479), white);  // cell (127, 71)
     EXPECT_EQ(surface.At(0, 0), black);      // cell (0, 0)
@@ -193,7 +193,7 @@ TEST(DrawToBackBuffer, SolidColouringEqualsColourAtAndDrawsNothing)
     for (const Size size : supportedSizes) {
         RandomGenerator random;
         random.state = 777;
-        TestSurface surface(size.width, size.height, size.width * 4);
+        MemorySurface surface(size.width, size.height, size.width * 4);
         world->DrawToBackBuffer(surface, size.width, size.height, random);
         EXPECT_EQ(random.state, 777u);
         for (int x = 0; x < size.width; ++x) {
@@ -209,9 +209,9 @@ TEST(DrawToBackBuffer, SolidColouringEqualsColourAtAndDrawsNothing)
 // column by column; returns the number of wall pixels.
 int ExpectNoiseInColumnOrder(Raycaster& world, Size size, RandomGenerator& random, RandomGenerator& replay, bool reference)
 {
-    TestSurface surface(size.width, size.height, size.width * 4);
+    MemorySurface surface(size.width, size.height, size.width * 4);
     if (reference) {
-        world.DrawToBackBufferReference(surface, size.width, size.height, random);
+        world.DrawToBackBufferPlain(surface, size.width, size.height, random);
     } else {
         world.DrawToBackBuffer(surface, size.width, size.height, random);
     }
@@ -265,8 +265,8 @@ TEST(DrawToBackBuffer, NoiseFramesDifferOnlyInWallPixels)
     auto world = MakeWorld();
     world->CastFrame();
     RandomGenerator random;
-    TestSurface first(640, 480, 640 * 4);
-    TestSurface second(640, 480, 640 * 4);
+    MemorySurface first(640, 480, 640 * 4);
+    MemorySurface second(640, 480, 640 * 4);
     world->DrawToBackBuffer(first, 640, 480, random);
     world->DrawToBackBuffer(second, 640, 480, random);
     int walls = 0;
@@ -308,42 +308,18 @@ TEST(DrawToBackBuffer, PitchRule)
             SCOPED_TRACE("pitch " + std::to_string(c.pitch) + (noise ? ", noise" : ", solid"));
             RandomGenerator random;
             RandomGenerator replay;
-            TestSurface surface(c.size.width, c.size.height, c.pitch);
+            MemorySurface surface(c.size.width, c.size.height, c.pitch);
             world->DrawToBackBuffer(surface, c.size.width, c.size.height, random);
             EXPECT_TRUE(surface.OutsideUntouched());
 
-            TestSurface expected(c.size.width, c.size.height, c.size.width * 4);
-            world->DrawToBackBufferReference(expected, c.size.width, c.size.height, replay);
+            MemorySurface expected(c.size.width, c.size.height, c.size.width * 4);
+            world->DrawToBackBufferPlain(expected, c.size.width, c.size.height, replay);
             for (int y = 0; y < c.size.height; ++y) {
                 for (int x = 0; x < c.size.width; ++x) {
                     ASSERT_EQ(surface.At(x, y), expected.At(x, y)) << "(" << x << ", " << y << ")";
                 }
             }
             EXPECT_EQ(random.state, replay.state);
-        }
-    }
-}
-
-TEST(DrawToBackBuffer, FailedLockWritesAndDrawsNothing)
-{
-    for (const bool reference : {false, true}) {
-        for (const std::uint8_t noise : {std::uint8_t{0}, std::uint8_t{1}}) {
-            auto world = MakeWorld();
-            world->CastFrame();
-            world->noiseColours = noise;
-            TestSurface surface(640, 480, 640 * 4);
-            surface.lockSucceeds = false;
-            RandomGenerator random;
-            random.state = 4242;
-            if (reference) {
-                world->DrawToBackBufferReference(surface, 640, 480, random);
-            } else {
-                world->DrawToBackBuffer(surface, 640, 480, random);
-            }
-            EXPECT_EQ(surface.locks, 1);
-            EXPECT_EQ(surface.unlocks, 0);
-            EXPECT_TRUE(surface.Untouched());
-            EXPECT_EQ(random.state, 4242u);
         }
     }
 }
@@ -379,11 +355,11 @@ TEST(DrawToBackBuffer, FastDrawingMatchesTheDefinitionOverManyViews)
                     RandomGenerator fastRandom;
                     fastRandom.state = 99u + static_cast<std::uint32_t>(drawn);
                     RandomGenerator referenceRandom = fastRandom;
-                    TestSurface fast(size.width, size.height, pitch);
-                    TestSurface reference(size.width, size.height, pitch);
+                    MemorySurface fast(size.width, size.height, pitch);
+                    MemorySurface reference(size.width, size.height, pitch);
                     world->DrawToBackBuffer(fast, size.width, size.height, fastRandom);
-                    world->DrawToBackBufferReference(reference, size.width, size.height, referenceRandom);
-                    ASSERT_TRUE(fast.words == reference.words)
+                    world->DrawToBackBufferPlain(reference, size.width, size.height, referenceRandom);
+                    ASSERT_TRUE(fast.storage == reference.storage)
                         << size.width << "x" << size.height << ", pitch " << pitch << ", noise " << int{noise}
                         << ", heading " << heading;
                     ASSERT_EQ(fastRandom.state, referenceRandom.state);

@@ -18,7 +18,7 @@
 #include "core/correctly_rounded_trig_internal.h"
 #include "tests/core/exact_trig_reference.h"
 #include "tests/core/frame_helpers.h"
-#include "tests/hardening/pose_stream.h"
+#include "tests/core/poses.h"
 
 #ifndef TRIG_SAMPLE_SCALE
 #define TRIG_SAMPLE_SCALE 1
@@ -190,7 +190,7 @@ TEST(CorrectlyRoundedTrig, HeadingsAndRaysTheArrowKeysReach)
 
 // A seeded sample: ordinary headings, wide ones, every binade, any bit pattern, and the
 // doubles a few steps from multiples of pi/2.
-double SampleArgument(hardening::Stream& random, std::uint64_t index)
+double SampleArgument(seeded::Stream& random, std::uint64_t index)
 {
     switch (index % 5) {
     case 0: return random.Between(-20.0, 20.0);
@@ -217,7 +217,7 @@ double SampleArgument(hardening::Stream& random, std::uint64_t index)
 
 TEST(CorrectlyRoundedTrig, SeededSampleAgainstTheExactReference)
 {
-    hardening::Stream random(0x5EED);
+    seeded::Stream random(0x5EED);
     for (int i = 0; i < 5000 / TRIG_SAMPLE_SCALE; ++i) {
         const double x = SampleArgument(random, static_cast<std::uint64_t>(i));
         const exact_reference::Values expected = exact_reference::EvaluateAll(x);
@@ -231,7 +231,7 @@ TEST(CorrectlyRoundedTrig, SeededSampleAgainstTheExactReference)
 // fast one answers it must say what the accurate one says.
 TEST(CorrectlyRoundedTrig, LargeSeededSampleAgainstTheAccurateStage)
 {
-    hardening::Stream random(0xACC0);
+    seeded::Stream random(0xACC0);
     for (int i = 0; i < 40000 / TRIG_SAMPLE_SCALE; ++i) {
         const double x = SampleArgument(random, static_cast<std::uint64_t>(i));
         ASSERT_PRED2(Same, correctly_rounded::Sin(x), correctly_rounded::detail::Accurate(Function::sine, x))
@@ -246,7 +246,7 @@ TEST(CorrectlyRoundedTrig, LargeSeededSampleAgainstTheAccurateStage)
 TEST(CorrectlyRoundedTrig, ArraysGiveWhatOneAtATimeGives)
 {
     // Mixed pairs: both lanes ordinary, one huge, one tiny, one NaN; odd lengths.
-    hardening::Stream random(99);
+    seeded::Stream random(99);
     std::vector<double> xs;
     for (int i = 0; i < 4001; ++i) {
         switch (i % 7) {

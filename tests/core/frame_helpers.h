@@ -28,7 +28,7 @@ using ColumnHits = std::array<ColumnHit, frameColumns>;
 inline ColumnHits CastWithHits(Raycaster& world)
 {
     ColumnHits hits{};
-    world.CastFrameColumns(hits.data());
+    world.CastFramePlain(hits.data());
     return hits;
 }
 

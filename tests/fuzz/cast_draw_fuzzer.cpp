@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto reference = std::make_unique<Raycaster>(*fast);
 
     fast->CastFrame();
-    reference->CastFrameColumns(nullptr);
+    reference->CastFramePlain(nullptr);
     Check(fast->frame == reference->frame);
     for (int row = 0; row < frameRows; ++row) {
         for (int column = 0; column < frameColumns; ++column) {
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GuardedSurface fastSurface(width, height, extraWords);
     GuardedSurface referenceSurface(width, height, extraWords);
     fast->DrawToBackBuffer(fastSurface, width, height, fastRandom);
-    reference->DrawToBackBufferReference(referenceSurface, width, height, referenceRandom);
+    reference->DrawToBackBufferPlain(referenceSurface, width, height, referenceRandom);
     Check(fastSurface.GuardsIntact(width));
     Check(fastSurface.storage == referenceSurface.storage);
     Check(fastRandom.state == referenceRandom.state);

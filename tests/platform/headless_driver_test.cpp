@@ -111,6 +111,31 @@ TEST_F(Headless, KeepsTheLastFramePerWindowAndChosenFrames)
     EXPECT_EQ(headless::LastFrame("Never presented"), nullptr);
 }
 
+TEST_F(Headless, WithoutRecordingOnlyTheChosenFramesAreCopied)
+{
+    HWND window = MakeWindow("Render", 8, 8);
+    ShowWindow(window, SW_SHOW);
+    const long next = headless::PresentCount() + 1;
+    headless::KeepFrame(next + 1);
+    Presenter presenter(window);
+    presenter.Frame(0xFF000001);
+    headless::RecordFrames(false);
+    presenter.Frame(0xFF000002);
+    presenter.Frame(0xFF000003);
+    // No stale frame stands in for the ones not copied.
+    EXPECT_EQ(headless::LastFrame("Render"), nullptr);
+    EXPECT_EQ(headless::PresentCount(), next + 2);
+    ASSERT_EQ(headless::KeptFrames().size(), 1u);
+    EXPECT_EQ(headless::KeptFrames()[0].number, next + 1);
+    EXPECT_EQ(headless::KeptFrames()[0].At(7, 7), 0xFF000002u);
+    headless::RecordFrames(true);
+    presenter.Frame(0xFF000004);
+    const headless::Frame* last = headless::LastFrame("Render");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->number, next + 3);
+    EXPECT_EQ(last->At(0, 0), 0xFF000004u);
+}
+
 TEST_F(Headless, RecordsBoxesAndDebugLinesInOrder)
 {
     HWND window = MakeWindow("Owner");

@@ -15,7 +15,7 @@ set(cases
   "app/error_reporting.cpp|\"platform/services.h\",\"input/input_devices.h\"|app/error_reporting.cpp:2: includes input/input_devices.h"
   "app/settings_window.cpp|\"platform/portable/headless/headless.h\"|app/settings_window.cpp:1: includes platform/portable/headless/headless.h"
   "app/program_entry.cpp|\"core/raycaster.h\"|app/program_entry.cpp:1: includes core/raycaster.h"
-  "core/caster.cpp|<cmath>,\"platform/services.h\"|core/caster.cpp:2: includes platform/services.h"
+  "core/caster_plain.cpp|<cmath>,\"platform/services.h\"|core/caster_plain.cpp:2: includes platform/services.h"
   "host/render_host.cpp|\"host/render_host.h\",\"core/raycaster.h\",\"input/input_devices.h\",\"app/error_reporting.h\",\"platform/services.h\",<cstring>|-"
   "input/input_devices.cpp|\"input/input_devices.h\",\"app/error_reporting.h\",\"platform/services.h\"|-"
   "app/settings_window.cpp|\"app/settings_window.h\",\"app/settings_layout.h\",\"host/host_and_world.h\",\"input/input_devices.h\",\"platform/services.h\"|-"

@@ -30,7 +30,7 @@
 
 #include "host/host_and_world.h"
 #include "platform/portable/drivers/headless/headless.h"
-#include "tests/hardening/pose_stream.h"
+#include "tests/core/poses.h"
 #include "tools/program_script.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -72,7 +72,7 @@ struct MemorySample {
 
 struct Run {
     Options options;
-    hardening::Stream random{1};
+    seeded::Stream random{1};
     bool closing = false;
     MemorySample first;
     MemorySample last;
@@ -346,7 +346,7 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, run.options)) {
         return 2;
     }
-    run.random = hardening::Stream(run.options.seed);
+    run.random = seeded::Stream(run.options.seed);
     std::printf("raycast-soak: %ld frames, seed %" PRIu64 ", %s, %s colouring\n", run.options.frames, run.options.seed,
                 run.options.resolution == program_script::resolution320x240 ? "320x240" : "640x480",
                 program_script::ColouringName(run.options.colouring));

@@ -102,7 +102,7 @@ Recorded RecordInProcess(const View& view)
     for (const char key : view.keys) {
         world.Move(key == 'U' ? 0 : key == 'D' ? 1 : key == 'L' ? 2 : 3);
     }
-    world.CastFrameColumns(recorded.hits.data());
+    world.CastFramePlain(recorded.hits.data());
     return recorded;
 }
 

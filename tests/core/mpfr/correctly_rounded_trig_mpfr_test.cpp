@@ -14,7 +14,7 @@
 
 #include "core/correctly_rounded_trig.h"
 #include "core/correctly_rounded_trig_internal.h"
-#include "tests/hardening/pose_stream.h"
+#include "tests/core/poses.h"
 
 #ifndef TRIG_MPFR_SAMPLE
 #define TRIG_MPFR_SAMPLE 400000
@@ -89,7 +89,7 @@ std::string Describe(const char* what, double x, double got, double expected)
 
 // The seeded sample: ordinary headings, wide headings, every binade, any bit pattern, and
 // the doubles beside multiples of pi/2.
-double SampleArgument(hardening::Stream& random, std::uint64_t index)
+double SampleArgument(seeded::Stream& random, std::uint64_t index)
 {
     switch (index % 6) {
     case 0: return random.Between(-20.0, 20.0);
@@ -119,7 +119,7 @@ double SampleArgument(hardening::Stream& random, std::uint64_t index)
 
 TEST_F(Mpfr, EveryResultIsTheNearestDouble)
 {
-    hardening::Stream random(20240917);
+    seeded::Stream random(20240917);
     int failures = 0;
     constexpr int batch = 5;
     double xs[batch];
@@ -150,7 +150,7 @@ TEST_F(Mpfr, EveryResultIsTheNearestDouble)
 
 TEST_F(Mpfr, TheFastStageStaysWithinItsBound)
 {
-    hardening::Stream random(77);
+    seeded::Stream random(77);
     double worst[3] = {0.0, 0.0, 0.0};
     for (std::uint64_t i = 0; i < TRIG_MPFR_SAMPLE / 4; ++i) {
         const double x = SampleArgument(random, i);
@@ -173,7 +173,7 @@ TEST_F(Mpfr, TheFastStageStaysWithinItsBound)
 
 TEST_F(Mpfr, TheAccurateStageAloneIsRight)
 {
-    hardening::Stream random(4242);
+    seeded::Stream random(4242);
     int failures = 0;
     for (std::uint64_t i = 0; i < TRIG_MPFR_SAMPLE / 20 && failures < 10; ++i) {
         const double x = SampleArgument(random, i);

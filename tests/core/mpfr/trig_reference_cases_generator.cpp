@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "core/correctly_rounded_trig_internal.h"
-#include "tests/hardening/pose_stream.h"
+#include "tests/core/poses.h"
 
 namespace {
 
@@ -244,7 +244,7 @@ void AddTinyCrossings(std::vector<Case>& cases)
 // the nearest to midpoints; the hardest few of each function are kept.
 void AddSearched(std::vector<Case>& cases, std::uint64_t count)
 {
-    hardening::Stream random(0x7E57C0DEull);
+    seeded::Stream random(0x7E57C0DEull);
     std::vector<std::pair<double, double>> undecided[3];
     for (std::uint64_t i = 0; i < count; ++i) {
         double x = 0.0;

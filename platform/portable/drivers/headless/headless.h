@@ -130,6 +130,11 @@ long PresentCount();
 const Frame* LastFrame(std::string_view title);
 // Keep a copy of the frame with this number when it is presented.
 void KeepFrame(long number);
+// Whether Present copies every frame for LastFrame (on by default, and again after
+// Reset). A run that reads no presented frame turns it off, and presenting then costs no
+// copy; LastFrame has no frame for a window whose last frame was presented while it was
+// off. KeepFrame's frames are copied either way.
+void RecordFrames(bool on);
 const std::vector<Frame>& KeptFrames();
 // Calls observer with the frame's number after every Present, once the frame is stored
 // (null: no observer). The observer may Play more events: a long run can be scripted a

@@ -43,6 +43,7 @@ struct Driver final : portable::DisplayDriver {
     long presents = 0;
     std::set<long> framesToKeep;
     std::vector<Frame> kept;
+    bool recordingFrames = true;
     void (*presentObserver)(long) = nullptr;
 
     POINT cursor{};
@@ -92,7 +93,10 @@ struct Driver final : portable::DisplayDriver {
     {
         ++presents;
         auto it = windows.find(window);
-        if (it != windows.end()) {
+        // Without a reader of the last frames, only the frames asked for are copied.
+        const bool keep = framesToKeep.count(presents) != 0;
+        if (it != windows.end()) it->second.presented = recordingFrames;
+        if (it != windows.end() && (recordingFrames || keep)) {
             Frame& frame = it->second.last;
             frame.title = it->second.title;
             frame.number = presents;
@@ -103,8 +107,7 @@ struct Driver final : portable::DisplayDriver {
             for (int y = 0; y < height; ++y)
                 std::memcpy(&frame.pixels[static_cast<std::size_t>(y) * width], bytes + static_cast<std::ptrdiff_t>(y) * pitchBytes,
                             static_cast<std::size_t>(width) * 4);
-            it->second.presented = true;
-            if (framesToKeep.count(presents) != 0) kept.push_back(frame);
+            if (keep) kept.push_back(frame);
         }
         if (logFd >= 0) Log("present %ld \"%s\" %dx%d\n", presents, it != windows.end() ? it->second.title.c_str() : "",
                             width, height);
@@ -458,6 +461,8 @@ const Frame* LastFrame(std::string_view title)
 
 void KeepFrame(long number) { TheDriver().framesToKeep.insert(number); }
 
+void RecordFrames(bool on) { TheDriver().recordingFrames = on; }
+
 const std::vector<Frame>& KeptFrames() { return TheDriver().kept; }
 
 void OnPresent(void (*observer)(long frameNumber)) { TheDriver().presentObserver = observer; }
@@ -522,6 +527,7 @@ void Reset()
     d.gateStarted = false;
     d.framesToKeep.clear();
     d.kept.clear();
+    d.recordingFrames = true;
     d.boxes.clear();
     d.debugLines.clear();
     d.recordingMessages = false;

@@ -15,23 +15,29 @@ std::uint32_t Raycaster::ColourAt(int x, int y, int width, int height, RandomGen
             const std::uint32_t r = static_cast<std::uint32_t>(random.Next() % 255);
             const std::uint32_t g = static_cast<std::uint32_t>(random.Next() % 255);
             const std::uint32_t b = static_cast<std::uint32_t>(random.Next() % 255);
-            return 0xFF000000u | r << 16 | g << 8 | b;
+            return opaqueAlpha | r << 16 | g << 8 | b;
         }
         return solidColour;
     }
     return panelColour;
 }
 
-void Raycaster::DrawToBackBufferReference(PixelSurface& surface, int width, int height,
-                                          RandomGenerator& random)
+void Raycaster::PutEveryPixel(PixelSurface& surface, int width, int height, RandomGenerator& random)
 {
-    if (!surface.Lock()) {
-        return;
-    }
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y) {
             surface.PutPixel(x, y, ColourAt(x, y, width, height, random));
         }
     }
+}
+
+// The plain drawing, pixel by pixel as it is defined; DrawToBackBuffer (draw_fast.cpp)
+// writes the same pixels faster.
+void Raycaster::DrawToBackBufferPlain(PixelSurface& surface, int width, int height, RandomGenerator& random)
+{
+    if (!surface.Lock()) {
+        return;
+    }
+    PutEveryPixel(surface, width, height, random);
     surface.Unlock();
 }

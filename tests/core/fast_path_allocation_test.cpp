@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <string>
-#include <vector>
 
 #include "core/fast_path.h"
 #include "core/memory_surface.h"
@@ -57,33 +55,34 @@ long AllocationsOverFrames(Raycaster& world, MemorySurface& surface, const Case&
     return counting_allocator::Allocations() - before;
 }
 
-std::vector<FastPath> AvailablePaths()
-{
-    std::vector<FastPath> paths{FastPath::portable};
-    if (BestFastPath() == FastPath::avx2) {
-        paths.push_back(FastPath::avx2);
-    }
-    return paths;
-}
-
-TEST(FastPathAllocations, NoneOverAHundredFramesOfCastAndDraw)
-{
-    for (FastPath path : AvailablePaths()) {
-        ASSERT_TRUE(UseFastPath(path));
-        for (const Case& frameCase : cases) {
-            SCOPED_TRACE(std::string(path == FastPath::avx2 ? "avx2" : "portable") + ", " + frameCase.what);
-            RandomGenerator random;
-            Raycaster world(random);
-            world.noiseColours = frameCase.noiseColours;
-            world.solidColour = 0xFF0000FFu;
-            MemorySurface surface(frameCase.width, frameCase.height, 4 * frameCase.width + 64);
-            EXPECT_EQ(AllocationsOverFrames(world, surface, frameCase, countedFrames, false), 0);
+class FastPathAllocations : public testing::TestWithParam<FastPath> {
+protected:
+    void SetUp() override
+    {
+        if (!UseFastPath(GetParam())) {
+            GTEST_SKIP() << "the " << FastPathName(GetParam()) << " path is not available here";
         }
     }
-    UseFastPath(BestFastPath());
+    void TearDown() override { UseFastPath(BestFastPath()); }
+};
+
+TEST_P(FastPathAllocations, NoneOverAHundredFramesOfCastAndDraw)
+{
+    for (const Case& frameCase : cases) {
+        SCOPED_TRACE(frameCase.what);
+        RandomGenerator random;
+        Raycaster world(random);
+        world.noiseColours = frameCase.noiseColours;
+        world.solidColour = 0xFF0000FFu;
+        MemorySurface surface(frameCase.width, frameCase.height, 4 * frameCase.width + 64);
+        EXPECT_EQ(AllocationsOverFrames(world, surface, frameCase, countedFrames, false), 0);
+    }
 }
 
-TEST(FastPathAllocations, TheCountSeesAnAllocationAmongTheFrames)
+INSTANTIATE_TEST_SUITE_P(Path, FastPathAllocations, testing::ValuesIn(allFastPaths),
+                         [](const testing::TestParamInfo<FastPath>& path) { return FastPathName(path.param); });
+
+TEST(AllocationCount, SeesAnAllocationAmongTheFrames)
 {
     // Or the test above proves nothing: an allocation function that is not ours, or a
     // count that never runs.

@@ -10,12 +10,13 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/fast_path.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
-#include "tests/perf/views.h"
+#include "tests/core/poses.h"
 
 namespace {
 
@@ -49,59 +50,23 @@ struct ScreenSize {
 
 const ScreenSize demoSizes[] = {{640, 480}, {320, 240}};
 
-std::vector<FastPath> AvailablePaths()
+std::string ParamName(const testing::TestParamInfo<FastPath>& path)
 {
-    std::vector<FastPath> paths{FastPath::portable};
-    if (BestFastPath() == FastPath::avx2) {
-        paths.push_back(FastPath::avx2);
-    }
-    return paths;
+    return FastPathName(path.param);
 }
 
-const char* PathName(FastPath path)
-{
-    return path == FastPath::avx2 ? "avx2" : "portable";
-}
-
-// Pins a fast path for one test and gives the choice back to the processor afterwards.
-class PinnedPath {
-public:
-    explicit PinnedPath(FastPath path) { EXPECT_TRUE(UseFastPath(path)); }
-    ~PinnedPath() { UseFastPath(BestFastPath()); }
-    PinnedPath(const PinnedPath&) = delete;
-    PinnedPath& operator=(const PinnedPath&) = delete;
-};
-
-// A surface whose rows run from the bottom of its storage to the top: a negative pitch.
-class BottomUpSurface : public PixelSurface {
-public:
-    BottomUpSurface(int height, int stride)
-        : rows(height), strideWords(stride), storage(static_cast<std::size_t>(stride) * height, paddingWord)
+// Every test of these fixtures runs once per fast path, pinned; a path this build or
+// this processor does not have is skipped, and the choice goes back to the processor
+// afterwards.
+class OnEveryPath : public testing::TestWithParam<FastPath> {
+protected:
+    void SetUp() override
     {
+        if (!UseFastPath(GetParam())) {
+            GTEST_SKIP() << "the " << FastPathName(GetParam()) << " path is not available here";
+        }
     }
-
-    bool Lock() override
-    {
-        pixels = storage.data() + static_cast<std::size_t>(rows - 1) * strideWords;
-        pitch = -4 * strideWords;
-        return true;
-    }
-    void Unlock() override {}
-
-    int rows;
-    int strideWords;
-    std::vector<std::uint32_t> storage;
-};
-
-// A surface that cannot be locked.
-class LockFailingSurface : public MemorySurface {
-public:
-    using MemorySurface::MemorySurface;
-    bool Lock() override
-    {
-        ++locks;
-        return false;
-    }
+    void TearDown() override { UseFastPath(BestFastPath()); }
 };
 
 // Compares two surfaces' whole storage, padding included, naming the first difference.
@@ -180,44 +145,42 @@ MemorySurface& CleanSurface(int width, int height, int pitch)
     return *surfaces.back();
 }
 
-// Draws `world` with the plain definition once, then with every available fast path at a
-// pitch of exactly 4 * width and at the back buffer's padded pitch, and compares pixels,
-// padding and the generator state afterwards.
+// Draws `world` with the plain definition once, then with the fast path in use at a pitch
+// of exactly 4 * width and at the back buffer's padded pitch, and compares pixels, padding
+// and the generator state afterwards.
 void ExpectSameDrawing(Raycaster& world, int width, int height, std::uint32_t startState)
 {
     const int paddedPitch = 4 * width + 64;
     MemorySurface& reference = CleanSurface(width, height, paddedPitch);
     RandomGenerator referenceRandom{startState};
-    world.DrawToBackBufferReference(reference, width, height, referenceRandom);
+    world.DrawToBackBufferPlain(reference, width, height, referenceRandom);
 
-    for (FastPath path : AvailablePaths()) {
-        PinnedPath pinned(path);
-        for (int pitch : {4 * width, paddedPitch + 4}) {
-            SCOPED_TRACE(std::string(PathName(path)) + " path, pitch " + std::to_string(pitch));
-            MemorySurface& fast = CleanSurface(width, height, pitch);
-            RandomGenerator fastRandom{startState};
-            world.DrawToBackBuffer(fast, width, height, fastRandom);
-            EXPECT_EQ(fast.locks, 1);
-            EXPECT_EQ(fast.unlocks, 1);
-            EXPECT_EQ(fastRandom.state, referenceRandom.state);
-            EXPECT_TRUE(SamePixelsUntouchedPadding(reference, fast, width, height));
-        }
+    for (int pitch : {4 * width, paddedPitch + 4}) {
+        SCOPED_TRACE("pitch " + std::to_string(pitch));
+        MemorySurface& fast = CleanSurface(width, height, pitch);
+        RandomGenerator fastRandom{startState};
+        world.DrawToBackBuffer(fast, width, height, fastRandom);
+        EXPECT_EQ(fast.locks, 1);
+        EXPECT_EQ(fast.unlocks, 1);
+        EXPECT_EQ(fastRandom.state, referenceRandom.state);
+        EXPECT_TRUE(SamePixelsUntouchedPadding(reference, fast, width, height));
     }
 }
 
 // --- CastFrame ---------------------------------------------------------------------
 
-TEST(FastCast, SameCellsAsThePlainCastOverAllViews)
+class FastCast : public OnEveryPath {};
+
+TEST_P(FastCast, SameCellsAsThePlainCastOverAllViews)
 {
     RandomGenerator random;
     Raycaster fast(random);
     Raycaster plain = fast;
-    const std::vector<View> views = ComparisonViews(plain);
+    const std::vector<poses::View> views = poses::ComparisonViews(plain);
     ASSERT_GE(views.size(), 200u);
-    for (FastPath path : AvailablePaths()) {
-        PinnedPath pinned(path);
+    {
         int differingViews = 0;
-        for (const View& view : views) {
+        for (const poses::View& view : views) {
             for (Raycaster* world : {&fast, &plain}) {
                 world->posX = view.posX;
                 world->posY = view.posY;
@@ -226,7 +189,7 @@ TEST(FastCast, SameCellsAsThePlainCastOverAllViews)
             // A stale frame must not show through.
             fast.frame.fill(cellWall);
             fast.CastFrame();
-            plain.CastFrameColumns(nullptr);
+            plain.CastFramePlain(nullptr);
             if (fast.frame != plain.frame) {
                 ++differingViews;
                 int cells = 0;
@@ -237,17 +200,17 @@ TEST(FastCast, SameCellsAsThePlainCastOverAllViews)
                         first = first < 0 ? n : first;
                     }
                 }
-                ADD_FAILURE() << PathName(path) << " path, " << view.name << " (" << view.posX << ", "
+                ADD_FAILURE() << view.name << " (" << view.posX << ", "
                               << view.posY << ", heading " << view.heading << "): " << cells
                               << " cells differ, first column " << first % frameColumns << " row "
                               << first / frameColumns;
             }
         }
-        EXPECT_EQ(differingViews, 0) << PathName(path) << " path";
+        EXPECT_EQ(differingViews, 0);
     }
 }
 
-TEST(FastCast, StartsFromTheTemplateAndTheMap)
+TEST_P(FastCast, StartsFromTheTemplateAndTheMap)
 {
     RandomGenerator random;
     Raycaster fast(random);
@@ -258,19 +221,16 @@ TEST(FastCast, StartsFromTheTemplateAndTheMap)
     fast.map[2] |= 1u << 5;
     fast.map[7] = 0;
     Raycaster plain = fast;
-    for (FastPath path : AvailablePaths()) {
-        PinnedPath pinned(path);
-        for (double heading : {0.0, 1.0, 2.5, -2.0}) {
-            fast.heading = heading;
-            plain.heading = heading;
-            fast.CastFrame();
-            plain.CastFrameColumns(nullptr);
-            EXPECT_EQ(fast.frame, plain.frame) << PathName(path) << " path, heading " << heading;
-        }
+    for (double heading : {0.0, 1.0, 2.5, -2.0}) {
+        fast.heading = heading;
+        plain.heading = heading;
+        fast.CastFrame();
+        plain.CastFramePlain(nullptr);
+        EXPECT_EQ(fast.frame, plain.frame) << "heading " << heading;
     }
 }
 
-TEST(FastCast, SameCellsWithOtherViewingConstants)
+TEST_P(FastCast, SameCellsWithOtherViewingConstants)
 {
     // The fast cast keeps the cosines of the relative angles from frame to frame: a changed
     // field of view must be seen. Shapes it has no fast form for (other column counts,
@@ -303,8 +263,7 @@ TEST(FastCast, SameCellsWithOtherViewingConstants)
         {"negative horizon", standard.halfFov, standard.angleStep, standard.projDist, 64, -20, 128},
     };
     const double headings[] = {0.0, 0.3, 2.0, -1.1};
-    for (FastPath path : AvailablePaths()) {
-        PinnedPath pinned(path);
+    {
         for (const Constants& constants : table) {
             Raycaster fast(random);
             fast.halfFov = constants.halfFov;
@@ -320,20 +279,19 @@ TEST(FastCast, SameCellsWithOtherViewingConstants)
                 fast.heading = heading;
                 plain.heading = heading;
                 fast.CastFrame();
-                plain.CastFrameColumns(nullptr);
-                EXPECT_EQ(fast.frame, plain.frame) << PathName(path) << " path, " << constants.what << ", heading "
-                                                   << heading;
+                plain.CastFramePlain(nullptr);
+                EXPECT_EQ(fast.frame, plain.frame) << constants.what << ", heading " << heading;
             }
         }
     }
 }
 
-TEST(FastCast, PlainCastStillRecordsTheColumnHits)
+TEST_P(FastCast, PlainCastStillRecordsTheColumnHits)
 {
     RandomGenerator random;
     Raycaster world(random);
     ColumnHit hits[frameColumns];
-    world.CastFrameColumns(hits);
+    world.CastFramePlain(hits);
     const CellFrame plainFrame = world.frame;
     // The start view: columns 65..127 face the wall of cell (3, 2) at perp 64.
     EXPECT_EQ(hits[100].side, 1);
@@ -347,21 +305,31 @@ TEST(FastCast, PlainCastStillRecordsTheColumnHits)
 // The views are split in groups so that the comparisons can run side by side.
 constexpr int viewGroups = 12;
 
-class FastDrawOverViews : public testing::TestWithParam<int> {};
+class FastDrawOverViews : public testing::TestWithParam<std::tuple<FastPath, int>> {
+protected:
+    void SetUp() override
+    {
+        if (!UseFastPath(std::get<0>(GetParam()))) {
+            GTEST_SKIP() << "the " << FastPathName(std::get<0>(GetParam())) << " path is not available here";
+        }
+    }
+    void TearDown() override { UseFastPath(BestFastPath()); }
+};
 
 TEST_P(FastDrawOverViews, SamePixelsAndGeneratorStateAsThePlainDrawing)
 {
+    const int group = std::get<1>(GetParam());
     RandomGenerator random;
     Raycaster world(random);
-    const std::vector<View> views = ComparisonViews(world);
+    const std::vector<poses::View> views = poses::ComparisonViews(world);
     ASSERT_GE(views.size(), 200u);
-    std::mt19937 stateGenerator(99u + static_cast<unsigned>(GetParam()));
-    for (std::size_t n = static_cast<std::size_t>(GetParam()); n < views.size(); n += viewGroups) {
-        const View& view = views[n];
+    std::mt19937 stateGenerator(99u + static_cast<unsigned>(group));
+    for (std::size_t n = static_cast<std::size_t>(group); n < views.size(); n += viewGroups) {
+        const poses::View& view = views[n];
         world.posX = view.posX;
         world.posY = view.posY;
         world.heading = view.heading;
-        world.CastFrameColumns(nullptr);
+        world.CastFramePlain(nullptr);
         for (const ScreenSize& size : demoSizes) {
             for (std::size_t c = 0; c < std::size(colourings); ++c) {
                 // The four colourings of the settings window for every view, and one of
@@ -386,7 +354,12 @@ TEST_P(FastDrawOverViews, SamePixelsAndGeneratorStateAsThePlainDrawing)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ViewGroup, FastDrawOverViews, testing::Range(0, viewGroups));
+INSTANTIATE_TEST_SUITE_P(PathAndViewGroup, FastDrawOverViews,
+                         testing::Combine(testing::ValuesIn(allFastPaths), testing::Range(0, viewGroups)),
+                         [](const testing::TestParamInfo<std::tuple<FastPath, int>>& param) {
+                             return std::string(FastPathName(std::get<0>(param.param))) + "_views" +
+                                    std::to_string(std::get<1>(param.param));
+                         });
 
 // --- DrawToBackBuffer on other frames and sizes -----------------------------------------
 
@@ -412,7 +385,9 @@ std::vector<CellFrame> UnusualFrames()
     return frames;
 }
 
-TEST(FastDraw, SameAsThePlainDrawingOnUnusualFramesAndSizes)
+class FastDraw : public OnEveryPath {};
+
+TEST_P(FastDraw, SameAsThePlainDrawingOnUnusualFramesAndSizes)
 {
     // Narrower and lower than the frame, odd sizes, and wider than one band of columns.
     const ScreenSize sizes[] = {{1, 1},     {3, 2},    {7, 5},     {100, 60}, {127, 71},
@@ -435,34 +410,34 @@ TEST(FastDraw, SameAsThePlainDrawingOnUnusualFramesAndSizes)
     }
 }
 
-TEST(FastDraw, UnevenAndNegativePitchesAddressRowsAsPlainDrawingDoes)
+TEST_P(FastDraw, UnevenAndNegativePitchesAddressRowsAsPlainDrawingDoes)
 {
     RandomGenerator random;
     Raycaster world(random);
-    world.CastFrameColumns(nullptr);
-    for (FastPath path : AvailablePaths()) {
-        PinnedPath pinned(path);
+    world.CastFramePlain(nullptr);
+    {
         for (const Colouring& colouring : {colourings[0], colourings[3]}) {
             world.noiseColours = colouring.noiseColours;
             world.solidColour = colouring.solidColour;
             // A pitch that is no multiple of 4 addresses rows pitch / 4 words apart.
             for (int pitch : {4 * 320 + 5, 4 * 320 + 3}) {
-                SCOPED_TRACE(std::string(PathName(path)) + ", " + colouring.name + ", pitch " + std::to_string(pitch));
+                SCOPED_TRACE(std::string(colouring.name) + ", pitch " + std::to_string(pitch));
                 MemorySurface plain(320, 240, pitch);
                 MemorySurface fast(320, 240, pitch);
                 RandomGenerator plainRandom{77u};
                 RandomGenerator fastRandom{77u};
-                world.DrawToBackBufferReference(plain, 320, 240, plainRandom);
+                world.DrawToBackBufferPlain(plain, 320, 240, plainRandom);
                 world.DrawToBackBuffer(fast, 320, 240, fastRandom);
                 EXPECT_TRUE(SameWords(plain.storage, fast.storage, pitch / 4));
                 EXPECT_EQ(fastRandom.state, plainRandom.state);
             }
-            SCOPED_TRACE(std::string(PathName(path)) + ", " + colouring.name + ", bottom-up rows");
-            BottomUpSurface plain(240, 330);
-            BottomUpSurface fast(240, 330);
+            SCOPED_TRACE(std::string(colouring.name) + ", bottom-up rows");
+            // Rows from the bottom of the storage to the top: a negative pitch.
+            MemorySurface plain(320, 240, -4 * 330, paddingWord);
+            MemorySurface fast(320, 240, -4 * 330, paddingWord);
             RandomGenerator plainRandom{78u};
             RandomGenerator fastRandom{78u};
-            world.DrawToBackBufferReference(plain, 320, 240, plainRandom);
+            world.DrawToBackBufferPlain(plain, 320, 240, plainRandom);
             world.DrawToBackBuffer(fast, 320, 240, fastRandom);
             EXPECT_TRUE(SameWords(plain.storage, fast.storage, 330));
             EXPECT_EQ(fastRandom.state, plainRandom.state);
@@ -470,13 +445,13 @@ TEST(FastDraw, UnevenAndNegativePitchesAddressRowsAsPlainDrawingDoes)
     }
 }
 
-TEST(FastDraw, OverlappingRowsEndWithThePlainOrdersColours)
+TEST_P(FastDraw, OverlappingRowsEndWithThePlainOrdersColours)
 {
     // With a pitch below 4 * width a pixel is written more than once, and the last write
     // of the plain column-by-column order is the one that stays.
     RandomGenerator random;
     Raycaster world(random);
-    world.CastFrameColumns(nullptr);
+    world.CastFramePlain(nullptr);
     for (int pitch : {4 * 320 - 40, 4, 0}) {
         for (const Colouring& colouring : {colourings[0], colourings[2]}) {
             SCOPED_TRACE(std::string(colouring.name) + ", pitch " + std::to_string(pitch));
@@ -490,7 +465,7 @@ TEST(FastDraw, OverlappingRowsEndWithThePlainOrdersColours)
             fast.lockedPitch = pitch;
             RandomGenerator plainRandom{5u};
             RandomGenerator fastRandom{5u};
-            world.DrawToBackBufferReference(plain, 320, 240, plainRandom);
+            world.DrawToBackBufferPlain(plain, 320, 240, plainRandom);
             world.DrawToBackBuffer(fast, 320, 240, fastRandom);
             EXPECT_TRUE(SameWords(plain.storage, fast.storage, 320));
             EXPECT_EQ(fastRandom.state, plainRandom.state);
@@ -498,32 +473,49 @@ TEST(FastDraw, OverlappingRowsEndWithThePlainOrdersColours)
     }
 }
 
-TEST(FastDraw, FailedLockWritesNothingAndDrawsNothing)
+TEST_P(FastDraw, FailedLockWritesNothingAndDrawsNothing)
 {
+    // A surface that cannot be locked is neither written nor unlocked, and the sequence
+    // stays where it was: for the fast drawing and the plain one, in both colourings.
+    struct Case {
+        bool plain;
+        Colouring colouring;
+        int pitch;
+    };
+    const Colouring noiseUnsetColour{"noise, colour unset", 1, 0x00000000u};
+    const Case cases[] = {
+        {false, colourings[0], 4 * 640 + 64}, {false, colourings[1], 4 * 640 + 64},
+        {false, colourings[5], 4 * 640},      {false, noiseUnsetColour, 4 * 640},
+        {true, colourings[5], 4 * 640},       {true, noiseUnsetColour, 4 * 640},
+    };
     RandomGenerator random;
     Raycaster world(random);
-    world.CastFrameColumns(nullptr);
-    for (FastPath path : AvailablePaths()) {
-        PinnedPath pinned(path);
-        for (const Colouring& colouring : {colourings[0], colourings[1]}) {
-            world.noiseColours = colouring.noiseColours;
-            world.solidColour = colouring.solidColour;
-            LockFailingSurface surface(640, 480, 4 * 640 + 64, paddingWord);
-            RandomGenerator drawn{4242u};
+    world.CastFramePlain(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.plain ? "plain" : "fast") + ", " + c.colouring.name + ", pitch " +
+                     std::to_string(c.pitch));
+        world.noiseColours = c.colouring.noiseColours;
+        world.solidColour = c.colouring.solidColour;
+        MemorySurface surface(640, 480, c.pitch, paddingWord);
+        surface.lockSucceeds = false;
+        RandomGenerator drawn{4242u};
+        if (c.plain) {
+            world.DrawToBackBufferPlain(surface, 640, 480, drawn);
+        } else {
             world.DrawToBackBuffer(surface, 640, 480, drawn);
-            EXPECT_EQ(surface.locks, 1);
-            EXPECT_EQ(surface.unlocks, 0);
-            EXPECT_EQ(drawn.state, 4242u);
-            EXPECT_EQ(std::vector<std::uint32_t>(surface.storage.size(), paddingWord), surface.storage);
         }
+        EXPECT_EQ(surface.locks, 1);
+        EXPECT_EQ(surface.unlocks, 0);
+        EXPECT_EQ(drawn.state, 4242u);
+        EXPECT_TRUE(surface.Untouched());
     }
 }
 
-TEST(FastDraw, EmptyScreenLocksAndUnlocksOnly)
+TEST_P(FastDraw, EmptyScreenLocksAndUnlocksOnly)
 {
     RandomGenerator random;
     Raycaster world(random);
-    world.CastFrameColumns(nullptr);
+    world.CastFramePlain(nullptr);
     for (const ScreenSize& size : {ScreenSize{0, 480}, ScreenSize{640, 0}, ScreenSize{-3, 10}}) {
         MemorySurface surface(16, 4, 64, paddingWord);
         RandomGenerator drawn{9u};
@@ -535,24 +527,27 @@ TEST(FastDraw, EmptyScreenLocksAndUnlocksOnly)
     }
 }
 
-TEST(FastDraw, ConsecutiveFramesContinueTheSequence)
+TEST_P(FastDraw, ConsecutiveFramesContinueTheSequence)
 {
     // The program draws frame after frame from one sequence: the fast drawing must hand
     // the next frame exactly the state the plain one would.
     RandomGenerator random;
     Raycaster world(random);
-    world.CastFrameColumns(nullptr);
+    world.CastFramePlain(nullptr);
     MemorySurface plain(640, 480, 4 * 640 + 64);
     MemorySurface fast(640, 480, 4 * 640 + 64);
     RandomGenerator plainRandom = random;
     RandomGenerator fastRandom = random;
     for (int frame = 0; frame < 3; ++frame) {
-        world.DrawToBackBufferReference(plain, 640, 480, plainRandom);
+        world.DrawToBackBufferPlain(plain, 640, 480, plainRandom);
         world.DrawToBackBuffer(fast, 640, 480, fastRandom);
         ASSERT_EQ(fastRandom.state, plainRandom.state) << "frame " << frame;
         ASSERT_TRUE(SameWords(plain.storage, fast.storage, 640 + 16)) << "frame " << frame;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Path, FastCast, testing::ValuesIn(allFastPaths), ParamName);
+INSTANTIATE_TEST_SUITE_P(Path, FastDraw, testing::ValuesIn(allFastPaths), ParamName);
 
 TEST(FastPathChoice, PortableIsAlwaysAvailableAndTheBestIsTheDefault)
 {
@@ -561,6 +556,60 @@ TEST(FastPathChoice, PortableIsAlwaysAvailableAndTheBestIsTheDefault)
     EXPECT_EQ(ActiveFastPath(), FastPath::portable);
     EXPECT_TRUE(UseFastPath(BestFastPath()));
     EXPECT_EQ(ActiveFastPath(), BestFastPath());
+    // The default is the widest path there is.
+    for (FastPath path : allFastPaths) {
+        if (static_cast<int>(path) > static_cast<int>(BestFastPath())) {
+            EXPECT_FALSE(FastPathAvailable(path)) << FastPathName(path);
+        }
+    }
 }
+
+TEST(FastPathChoice, NamesRoundTripAndUnknownNamesAreRefused)
+{
+    for (FastPath path : allFastPaths) {
+        FastPath named = FastPath::portable;
+        EXPECT_TRUE(FastPathNamed(FastPathName(path), named)) << FastPathName(path);
+        EXPECT_EQ(named, path);
+    }
+    for (const char* name : {"", "AVX2", "avx", "avx5120", "portable ", "sse"}) {
+        FastPath unchanged = FastPath::sse2;
+        EXPECT_FALSE(FastPathNamed(name, unchanged)) << '"' << name << '"';
+        EXPECT_EQ(unchanged, FastPath::sse2);
+    }
+}
+
+TEST(FastPathChoice, AnUnavailablePathIsRefusedAndThePathInUseStays)
+{
+    std::vector<FastPath> unavailable{static_cast<FastPath>(-1), static_cast<FastPath>(std::size(allFastPaths))};
+    for (FastPath path : allFastPaths) {
+        if (!FastPathAvailable(path)) {
+            unavailable.push_back(path);
+        }
+    }
+    for (FastPath path : unavailable) {
+        ASSERT_TRUE(UseFastPath(FastPath::portable));
+        EXPECT_FALSE(UseFastPath(path)) << static_cast<int>(path);
+        EXPECT_EQ(ActiveFastPath(), FastPath::portable);
+    }
+    UseFastPath(BestFastPath());
+}
+
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+TEST(FastPathChoice, TheBuildHasEveryPathTheProcessorCanRun)
+{
+    // The vector kernels come from files compiled for their own instruction sets: a build
+    // that lost those settings would quietly fall back to a narrower path. SSE2 is the
+    // baseline of every x86 build of the program.
+    __builtin_cpu_init();
+    EXPECT_TRUE(FastPathAvailable(FastPath::sse2));
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_TRUE(FastPathAvailable(FastPath::avx2));
+    }
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")) {
+        EXPECT_TRUE(FastPathAvailable(FastPath::avx512));
+    }
+}
+#endif
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/raycaster.h"
-#include "tests/hardening/pose_stream.h"
+#include "tests/core/poses.h"
 
 #ifndef CASTER_PROPERTY_POSES
 #define CASTER_PROPERTY_POSES 100000
@@ -31,32 +31,18 @@ constexpr int slices = 10;
 constexpr int posesPerSlice = CASTER_PROPERTY_POSES / slices;
 constexpr std::int32_t sentinel = 7;  // no value the caster writes
 
-const std::uint64_t seed = hardening::SeedFromEnvironment("RAYCAST_PROPERTY_SEED", defaultSeed);
+const std::uint64_t seed = seeded::SeedFromEnvironment("RAYCAST_PROPERTY_SEED", defaultSeed);
+
+using poses::ColumnAngle;
 
 double Up(double value, int ulps = 1)
 {
-    for (int k = 0; k < ulps; ++k) {
-        value = std::nextafter(value, std::numeric_limits<double>::infinity());
-    }
-    return value;
+    return poses::Beside(value, ulps);
 }
 
 double Down(double value, int ulps = 1)
 {
-    for (int k = 0; k < ulps; ++k) {
-        value = std::nextafter(value, -std::numeric_limits<double>::infinity());
-    }
-    return value;
-}
-
-// The angle of column `column`, accumulated as the caster accumulates it.
-double ColumnAngle(const Raycaster& world, double heading, int column)
-{
-    double a = -world.halfFov + heading;
-    for (int i = 0; i < column; ++i) {
-        a = a + world.angleStep;
-    }
-    return a;
+    return poses::Beside(value, -ulps);
 }
 
 struct ExactHeading {
@@ -128,7 +114,7 @@ public:
 
     Pose Make(std::uint64_t index) const
     {
-        hardening::Stream random = hardening::Stream::ForItem(seed, index);
+        seeded::Stream random = seeded::Stream::ForItem(seed, index);
         Pose pose;
         PickMap(random, pose);
         PickPlace(random, pose);
@@ -139,7 +125,7 @@ public:
     const std::vector<ExactHeading>& Exact() const { return exactHeadings; }
 
 private:
-    void PickMap(hardening::Stream& random, Pose& pose) const
+    void PickMap(seeded::Stream& random, Pose& pose) const
     {
         pose.map = startMap;
         const int kind = random.Below(50);
@@ -162,7 +148,7 @@ private:
     }
 
     // One coordinate of a place inside or around the map.
-    static double Coordinate(hardening::Stream& random, const char*& what)
+    static double Coordinate(seeded::Stream& random, const char*& what)
     {
         const double line = 64.0 * (random.Below(21) - 2);  // grid lines -128..1152
         switch (random.Below(8)) {
@@ -183,7 +169,7 @@ private:
         }
     }
 
-    void PickPlace(hardening::Stream& random, Pose& pose) const
+    void PickPlace(seeded::Stream& random, Pose& pose) const
     {
         std::vector<std::array<int, 2>> solid;
         for (int r = 0; r < mapSize; ++r) {
@@ -238,7 +224,7 @@ private:
         }
     }
 
-    void PickHeading(hardening::Stream& random, Pose& pose) const
+    void PickHeading(seeded::Stream& random, Pose& pose) const
     {
         const double constants[] = {0.0,
                                     world.quarterTurn,
@@ -363,7 +349,7 @@ TEST(CasterPropertySetUp, EveryComparedConstantIsHitExactlyBySomeColumn)
         world.posY = 300.0;
         world.heading = e.heading;
         std::array<ColumnHit, frameColumns> hits{};
-        world.CastFrameColumns(hits.data());
+        world.CastFramePlain(hits.data());
         const bool horizontalSkipped = e.target == 0.0 || e.target == world.halfTurn;
         EXPECT_EQ(hits[e.column].side, horizontalSkipped ? 1 : 0)
             << "column " << e.column << " at heading " << e.heading << " on " << e.target;
@@ -394,7 +380,7 @@ TEST_P(CasterProperty, FramesAreWellFormedAndTheFastCastMatchesTheReference)
         world.CastFrame();
         fast = world.frame;
         world.frame.fill(sentinel);
-        world.CastFrameColumns(nullptr);
+        world.CastFramePlain(nullptr);
 
         std::string fault = FrameFault(world.frame);
         if (fault.empty()) {

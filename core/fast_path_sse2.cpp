@@ -1,0 +1,34 @@
+// The fast paths' vector kernels at 16 bytes. This file is compiled for the target's
+// baseline: on x86 that is SSE2 (x86-64 always has it, and the 32-bit Windows build is
+// compiled for it); the same source compiles for WebAssembly's SIMD128.
+
+#include "core/fast_kernels.h"
+
+#if defined(__SSE2__) || defined(__wasm_simd128__)
+
+#include "core/caster_fast_vector.h"
+#include "core/draw_fast_vector.h"
+
+namespace {
+constexpr VectorKernels kernels{fastdraw::VectorDraw<16>::kernels, fastcast::VectorPaint<16>::Paint};
+}  // namespace
+
+const VectorKernels* Sse2Kernels()
+{
+#if defined(__SSE2__)
+    return &kernels;
+#else
+    // Built, but not offered under the x86 name.
+    static_cast<void>(kernels);
+    return nullptr;
+#endif
+}
+
+#else
+
+const VectorKernels* Sse2Kernels()
+{
+    return nullptr;
+}
+
+#endif
