@@ -150,6 +150,10 @@ public:
             out << "\n(no BM_Fill/640 in this run: no ratio table)\n";
             return;
         }
+        // The goals: for the path the processor chooses, and for the SSE2 path, the one
+        // every x86 processor has.
+        const bool best = ActiveFastPath() == BestFastPath();
+        const bool sse2 = ActiveFastPath() == FastPath::sse2;
         struct Line {
             const char* name;
             const char* goal;
@@ -158,12 +162,12 @@ public:
             {"BM_Fill/640", ""},
             {"BM_Fill/320", ""},
             {"BM_DrawLiteral/640", ""},
-            {"BM_DrawNoise/640", "<= 3, and DrawLiteral/640 >= 15 x this"},
+            {"BM_DrawNoise/640", best ? "<= 1.5 (1.8 at most)" : sse2 ? "<= 4" : ""},
             {"BM_DrawNoise/320", ""},
-            {"BM_DrawSolid/640", "<= 1.5"},
+            {"BM_DrawSolid/640", best ? "<= 1.1" : ""},
             {"BM_DrawSolid/320", ""},
-            {"BM_CastFrame", "<= 0.5"},
-            {"BM_Frame/640", ""},
+            {"BM_CastFrame", best ? "<= 0.25" : sse2 ? "<= 0.45" : ""},
+            {"BM_Frame/640", best ? "<= 3.5" : ""},
         };
         out << "\n| Benchmark | median time | ratio to BM_Fill/640 | goal |\n|---|---:|---:|---|\n";
         for (const Line& line : lines) {
