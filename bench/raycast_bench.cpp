@@ -95,6 +95,35 @@ void BM_DrawSolid(benchmark::State& state)
 }
 BENCHMARK(BM_DrawSolid)->Arg(640)->Arg(320);
 
+// What bounds the noise colouring: the start view's frame with every view cell a wall
+// (the colours' arithmetic, 273,280 wall pixels against the start view's 97,745) and with
+// none (the stores and the rest of the frame's work).
+void NoiseBound(benchmark::State& state, std::int32_t viewCell)
+{
+    RandomGenerator random;
+    Raycaster world(random);
+    world.noiseColours = 1;
+    world.CastFrame();
+    std::fill_n(world.frame.begin(), panelFirstRow * frameColumns, viewCell);
+    MemorySurface surface(640, 480, BackBufferPitch(640));
+    for (auto _ : state) {
+        world.DrawToBackBuffer(surface, 640, 480, random);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_DrawNoiseAllWalls(benchmark::State& state)
+{
+    NoiseBound(state, cellWall);
+}
+BENCHMARK(BM_DrawNoiseAllWalls);
+
+void BM_DrawNoiseNoWalls(benchmark::State& state)
+{
+    NoiseBound(state, cellEmpty);
+}
+BENCHMARK(BM_DrawNoiseNoWalls);
+
 // The start view; looking down the free top row of the map, the longest corridor; and
 // four units in front of a wall face, a slice taller than the view in most columns.
 struct CastView {
@@ -164,6 +193,8 @@ public:
             {"BM_DrawLiteral/640", ""},
             {"BM_DrawNoise/640", best ? "<= 1.5 (1.8 at most)" : sse2 ? "<= 4" : ""},
             {"BM_DrawNoise/320", ""},
+            {"BM_DrawNoiseAllWalls", ""},
+            {"BM_DrawNoiseNoWalls", ""},
             {"BM_DrawSolid/640", best ? "<= 1.1" : ""},
             {"BM_DrawSolid/320", ""},
             {"BM_CastFrame", best ? "<= 0.25" : sse2 ? "<= 0.45" : ""},
