@@ -95,6 +95,35 @@ void BM_DrawSolid(benchmark::State& state)
 }
 BENCHMARK(BM_DrawSolid)->Arg(640)->Arg(320);
 
+// What bounds the noise colouring: the start view's frame with every view cell a wall
+// (the colours' arithmetic, 273,280 wall pixels against the start view's 97,745) and with
+// none (the stores and the rest of the frame's work).
+void NoiseBound(benchmark::State& state, std::int32_t viewCell)
+{
+    RandomGenerator random;
+    Raycaster world(random);
+    world.noiseColours = 1;
+    world.CastFrame();
+    std::fill_n(world.frame.begin(), panelFirstRow * frameColumns, viewCell);
+    MemorySurface surface(640, 480, BackBufferPitch(640));
+    for (auto _ : state) {
+        world.DrawToBackBuffer(surface, 640, 480, random);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_DrawNoiseAllWalls(benchmark::State& state)
+{
+    NoiseBound(state, cellWall);
+}
+BENCHMARK(BM_DrawNoiseAllWalls);
+
+void BM_DrawNoiseNoWalls(benchmark::State& state)
+{
+    NoiseBound(state, cellEmpty);
+}
+BENCHMARK(BM_DrawNoiseNoWalls);
+
 // The start view; looking down the free top row of the map, the longest corridor; and
 // four units in front of a wall face, a slice taller than the view in most columns.
 struct CastView {
@@ -150,6 +179,10 @@ public:
             out << "\n(no BM_Fill/640 in this run: no ratio table)\n";
             return;
         }
+        // The goals: for the path the processor chooses, and for the SSE2 path, the one
+        // every x86 processor has.
+        const bool best = ActiveFastPath() == BestFastPath();
+        const bool sse2 = ActiveFastPath() == FastPath::sse2;
         struct Line {
             const char* name;
             const char* goal;
@@ -158,12 +191,14 @@ public:
             {"BM_Fill/640", ""},
             {"BM_Fill/320", ""},
             {"BM_DrawLiteral/640", ""},
-            {"BM_DrawNoise/640", "<= 3, and DrawLiteral/640 >= 15 x this"},
+            {"BM_DrawNoise/640", best ? "<= 1.5 (1.8 at most)" : sse2 ? "<= 4" : ""},
             {"BM_DrawNoise/320", ""},
-            {"BM_DrawSolid/640", "<= 1.5"},
+            {"BM_DrawNoiseAllWalls", ""},
+            {"BM_DrawNoiseNoWalls", ""},
+            {"BM_DrawSolid/640", best ? "<= 1.1" : ""},
             {"BM_DrawSolid/320", ""},
-            {"BM_CastFrame", "<= 0.5"},
-            {"BM_Frame/640", ""},
+            {"BM_CastFrame", best ? "<= 0.25" : sse2 ? "<= 0.45" : ""},
+            {"BM_Frame/640", best ? "<= 3.5" : ""},
         };
         out << "\n| Benchmark | median time | ratio to BM_Fill/640 | goal |\n|---|---:|---:|---|\n";
         for (const Line& line : lines) {

@@ -31,6 +31,7 @@ struct VectorPaint {
         std::uint32_t keep[2][frameColumns];
         std::int32_t firstRow[frameColumns / lanes];
         std::int32_t lastRow[frameColumns / lanes];
+        bool patterned[frameColumns / lanes];  // some column of the chunk has slice rows
     };
 
     static void MaskRows(const Slices& slices, RowMasks& masks)
@@ -38,6 +39,7 @@ struct VectorPaint {
         for (int chunk = 0; chunk < frameColumns / lanes; ++chunk) {
             int firstRow = viewMaskRows;
             int lastRow = -1;
+            bool patterned = false;
             for (int i = chunk * lanes; i < chunk * lanes + lanes; ++i) {
                 const int first = slices.first[i];
                 const int last = slices.lastRow[i];
@@ -56,10 +58,12 @@ struct VectorPaint {
                 if (first <= last) {
                     firstRow = firstRow < first ? firstRow : first;
                     lastRow = lastRow > last ? lastRow : last;
+                    patterned = true;
                 }
             }
             masks.firstRow[chunk] = firstRow;
             masks.lastRow[chunk] = lastRow;
+            masks.patterned[chunk] = patterned;
         }
     }
 
@@ -82,6 +86,22 @@ struct VectorPaint {
                 continue;
             }
             copyRows(0, firstRow);
+            if (!masks.patterned[i / lanes]) {
+                // Only slices too tall for the formula, painted as worked out.
+                for (int half = firstRow / 32; half <= lastRow / 32; ++half) {
+                    const int from = firstRow > 32 * half ? firstRow : 32 * half;
+                    const int to = lastRow < 32 * half + 31 ? lastRow : 32 * half + 31;
+                    U32 painted = lanes::Load<U32>(&slices.paintedRows[half][i]) << (from - 32 * half);
+                    for (int j = from; j <= to; ++j) {
+                        const std::size_t at = static_cast<std::size_t>(j) * frameColumns + i;
+                        lanes::Store(cells + at, lanes::SelectByTop<Bytes>(~reinterpret_cast<I32>(painted),
+                                                                           lanes::Load<I32>(templateCells + at), wall));
+                        painted <<= 1;
+                    }
+                }
+                copyRows(lastRow + 1, viewMaskRows);
+                continue;
+            }
             const U32 emptyRows = lanes::Load<U32>(&slices.emptyPatternRows[i]);
             const F64 scaledLow = lanes::Load<F64>(&slices.scaled[i]);
             const F64 scaledHigh = lanes::Load<F64>(&slices.scaled[i + doubles]);

@@ -14,11 +14,14 @@
 //   in solid colouring its screen rows are copies of that. In noise colouring the wall
 //   pixel r rows below the top of the cell row takes its column's draws 3r + 1 .. 3r + 3,
 //   all reached from the column's state at the top with one multiply-add each, so no
-//   pixel waits for the one above it and eight columns are coloured per vector step.
+//   pixel waits for the one above it and a whole vector of columns is coloured per step
+//   (the vector kernels, draw_fast_vector.h; the portable ones below take one pixel at a
+//   time).
 // - The state of column W - 1 after the last row is the state the plain definition
 //   leaves behind.
 //
-// All per-frame scratch is in fixed-size arrays on the stack; screens wider than
+// All per-frame scratch is in fixed-size arrays on the stack (the layout of a screen of one
+// band is kept from frame to frame, in static storage); screens wider than
 // fastdraw::bandColumns are drawn in bands of columns, each band continuing the sequence
 // where the previous one ended. Rows closer together than a screen row (a pitch below
 // 4 * W) overlap, and only the plain order of writes gives their final colours: such

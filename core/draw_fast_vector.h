@@ -6,11 +6,12 @@
 //
 // One vector holds the words of `lanes` neighbouring screen columns, a "chunk". A cell
 // row is turned once into one word per screen column; in noise colouring its chunks are
-// also sorted into those without a wall pixel (copied), those with nothing else
-// (coloured) and the mixed ones (coloured and blended), and every screen row of the cell
-// row walks the three lists. The next cell row is worked out before the current one is
-// drawn: its words are written by overlapping stores, and a load that meets several
-// recent stores waits for all of them to reach the cache.
+// also sorted, in memory order, into runs without a wall pixel (copied) and runs with
+// wall pixels (coloured, and blended with the words where a chunk has both), and every
+// screen row of the cell row walks the runs. The next cell row is worked out before the
+// current one is drawn: where the target has no lane permutation its words are written
+// by overlapping stores, and a load that meets several recent stores waits for all of
+// them to reach the cache.
 
 #include <cstddef>
 #include <cstdint>
@@ -321,8 +322,8 @@ struct VectorDraw {
     // way, the upper half of M s + C (modulo 2^32) is hi(ml sl) + lo(mh sl) + lo(ml sh) + ch,
     // plus the carry out of lo(ml sl) + cl. Each 16-bit lane of a vector works out one draw,
     // so that one vector holds the red and blue draws of a chunk (red in the upper
-    // halves, as in the words) and another the green draws of two chunks. Wall chunks are
-    // coloured in pairs.
+    // halves, as in the words) and another the green draws of two chunks. The chunks of the
+    // wall runs are coloured in pairs; one left over in a run takes the 32-bit way.
     static constexpr bool byHalves = !lanes::fastMultiply32<Bytes>;
 
     // One draw per 16-bit lane: the multiplier's halves, the increment's upper half, and

@@ -8,11 +8,18 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <ostream>
 
 #include "core/fast_path.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
 #include "tests/support/counting_allocator.h"
+
+// Test names and messages show a path by its name.
+void PrintTo(FastPath path, std::ostream* out)
+{
+    *out << FastPathName(path);
+}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <ostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,6 +18,12 @@
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
 #include "tests/core/poses.h"
+
+// Test names and messages show a path by its name.
+void PrintTo(FastPath path, std::ostream* out)
+{
+    *out << FastPathName(path);
+}
 
 namespace {
 
