@@ -14,7 +14,9 @@
 #   x11_focus ID                     gives ID the keyboard focus (no window manager needed)
 #   x11_click ID X Y                 left click at window coordinates (X, Y)
 #   x11_keys ID KEY...               focuses ID and types the keys (xdotool key names)
-#   x11_capture ID FILE              saves the window's contents (PNG by the file's name)
+#   x11_capture ID FILE              saves the window's contents (PNG by the file's name);
+#                                    with x11_capture_as_shown=1, the screen where the window
+#                                    is, so that pop-ups of the program over it show too
 #   x11_capture_screen FILE          saves the whole screen, for failure reports
 
 x11_default_deadline=20
@@ -141,8 +143,15 @@ x11_keys() {
   xdotool key --delay 100 "$@"
 }
 
+# Wine paints its windows in ways that a capture of the screen there does not see (it comes
+# out black), so the Wine tests keep the window's own contents; the desktop tests, whose
+# drop-down lists are windows of their own over the settings window, want the screen.
+x11_capture_as_shown=${x11_capture_as_shown:-0}
+
 x11_capture() {
-  timeout "$x11_default_deadline" import -screen -window "$1" "$2" ||
+  local from_screen=()
+  [ "$x11_capture_as_shown" = 1 ] && from_screen=(-screen)
+  timeout "$x11_default_deadline" import "${from_screen[@]}" -window "$1" "$2" ||
     x11_fail "could not capture window $1"
 }
 
