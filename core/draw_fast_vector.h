@@ -289,7 +289,7 @@ struct VectorDraw {
         const U16 greenColour =
             lanes::Remainder255<Bytes>(lanes::ByteSum15<Bytes>(reinterpret_cast<U16>(second & 0xFFFF0000u)));
         return reinterpret_cast<U32>(redBlueColours) |
-               lanes::ShiftLanesRight<Bytes, 8>(reinterpret_cast<U32>(greenColour)) | 0xFF000000u;
+               lanes::ShiftLanesRight<Bytes, 8>(reinterpret_cast<U32>(greenColour)) | opaqueAlpha;
     }
 
     // The draws of one screen row of a group: the pixel r rows below the group's top takes
@@ -418,8 +418,8 @@ struct VectorDraw {
             colour(UpperHalves(lanes::Load<U16>(halves.bothLow), lanes::Load<U16>(halves.bothHigh), draws.green)));
         // Green of the first chunk goes up by 8 bits, of the second down by 8; what either
         // shift brings along lands in bytes that are zero or the alpha byte.
-        first = reinterpret_cast<U32>(firstRedBlue) | (green << 8) | 0xFF000000u;
-        second = reinterpret_cast<U32>(secondRedBlue) | (green >> 8) | 0xFF000000u;
+        first = reinterpret_cast<U32>(firstRedBlue) | (green << 8) | opaqueAlpha;
+        second = reinterpret_cast<U32>(secondRedBlue) | (green >> 8) | opaqueAlpha;
     }
 
     // The colours of row r of a group, run by run in memory order, for the columns whose
