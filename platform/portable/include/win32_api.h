@@ -234,6 +234,30 @@ typedef struct tagCREATESTRUCTA {
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
 
+// Keys only the drivers name, as they translate their native keys.
+#define VK_CLEAR 0x0C
+#define VK_SNAPSHOT 0x2C
+#define VK_APPS 0x5D
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+#define VK_NUMLOCK 0x90
+#define VK_SCROLL 0x91
+#define VK_OEM_1 0xBA
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_COMMA 0xBC
+#define VK_OEM_MINUS 0xBD
+#define VK_OEM_PERIOD 0xBE
+#define VK_OEM_2 0xBF
+#define VK_OEM_3 0xC0
+#define VK_OEM_4 0xDB
+#define VK_OEM_5 0xDC
+#define VK_OEM_6 0xDD
+#define VK_OEM_7 0xDE
+#define VK_OEM_102 0xE2
+
 // Combo-box messages, results and notifications
 #define CB_GETEDITSEL 0x0140
 #define CB_ADDSTRING 0x0143

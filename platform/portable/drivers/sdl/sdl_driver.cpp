@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/portable/drivers/control_painter.h"
+#include "platform/portable/drivers/native_windows.h"
 #include "platform/portable/drivers/sdl/ansi_text.h"
 #include "platform/portable/drivers/sdl/key_translation.h"
 #include "platform/portable/drivers/sdl/paint_surface.h"
@@ -156,31 +157,20 @@ bool SdlDriver::StartVideo()
 
 SdlDriver::NativeWindow* SdlDriver::Find(HWND window)
 {
-    for (const auto& native : windows) {
-        if (native->handle == window) {
-            return native.get();
-        }
-    }
-    return nullptr;
+    return FindNativeWindow(windows, &NativeWindow::handle, window);
 }
 
 SdlDriver::NativeWindow& SdlDriver::Require(HWND window, const char* hook)
 {
-    NativeWindow* native = Find(window);
-    if (native == nullptr) {
-        Fatal(std::string(hook) + " for a window that has no native window");
+    if (NativeWindow* native = Find(window)) {
+        return *native;
     }
-    return *native;
+    Fatal(std::string(hook) + " for a window that has no native window");
 }
 
 SdlDriver::NativeWindow* SdlDriver::FindById(Uint32 id)
 {
-    for (const auto& native : windows) {
-        if (native->id == id) {
-            return native.get();
-        }
-    }
-    return nullptr;
+    return FindNativeWindow(windows, &NativeWindow::id, id);
 }
 
 SdlDriver::NativeWindow* SdlDriver::FindByOpenListId(Uint32 id)

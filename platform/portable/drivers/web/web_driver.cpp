@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/portable/drivers/control_painter.h"
+#include "platform/portable/drivers/native_windows.h"
 #include "platform/portable/drivers/web/key_translation.h"
 #include "platform/portable/drivers/web/paint_surface.h"
 
@@ -88,31 +89,20 @@ void WebDriver::NoteYield() { lastYield = emscripten_get_now(); }
 
 WebDriver::NativeWindow* WebDriver::Find(HWND window)
 {
-    for (const auto& native : windows) {
-        if (native->handle == window) {
-            return native.get();
-        }
-    }
-    return nullptr;
+    return FindNativeWindow(windows, &NativeWindow::handle, window);
 }
 
 WebDriver::NativeWindow* WebDriver::FindByPageHandle(std::int32_t pageHandle)
 {
-    for (const auto& native : windows) {
-        if (native->pageHandle == pageHandle) {
-            return native.get();
-        }
-    }
-    return nullptr;
+    return FindNativeWindow(windows, &NativeWindow::pageHandle, pageHandle);
 }
 
 WebDriver::NativeWindow& WebDriver::Require(HWND window, const char* hook)
 {
-    NativeWindow* native = Find(window);
-    if (native == nullptr) {
-        Fatal(std::string(hook) + " for a window that has no native window");
+    if (NativeWindow* native = Find(window)) {
+        return *native;
     }
-    return *native;
+    Fatal(std::string(hook) + " for a window that has no native window");
 }
 
 bool WebDriver::CreateNativeWindow(HWND window, const char* title, int x, int y, int width, int height)
