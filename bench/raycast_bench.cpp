@@ -230,7 +230,7 @@ private:
     std::map<std::string, double> seconds;
 };
 
-// --fast_path=NAME (portable, sse2, avx2 or avx512) pins the version of CastFrame and
+// --fast_path=NAME (portable, sse2, simd128, avx2 or avx512) pins the version of CastFrame and
 // DrawToBackBuffer that the whole run measures; by default the processor's features
 // choose the widest it has. --ratio_table ends
 // the console output with the figures as ratios to BM_Fill/640.
@@ -255,7 +255,7 @@ int main(int argc, char** argv)
             const std::string name = argument.substr(std::strlen("--fast_path="));
             FastPath path = FastPath::portable;
             if (!FastPathNamed(name.c_str(), path)) {
-                std::fprintf(stderr, "raycast-bench: no fast path is called %s (portable, sse2, avx2, avx512)\n",
+                std::fprintf(stderr, "raycast-bench: no fast path is called %s (portable, sse2, simd128, avx2, avx512)\n",
                              name.c_str());
                 return 2;
             }

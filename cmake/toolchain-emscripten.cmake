@@ -40,6 +40,14 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env "NODE_PATH=${raycast_node_
 # (Emscripten's default only lets them abort the program).
 set(CMAKE_C_FLAGS_INIT "-fexceptions")
 set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
+# The core's 16-byte vector path is compiled as wasm SIMD (SIMD128), which every current
+# browser runs; RAYCAST_WASM_SIMD=OFF builds a site for browsers without it, on the
+# portable path.
+option(RAYCAST_WASM_SIMD "Compile the core's vector path as WebAssembly SIMD" ON)
+if(RAYCAST_WASM_SIMD)
+  string(APPEND CMAKE_C_FLAGS_INIT " -msimd128")
+  string(APPEND CMAKE_CXX_FLAGS_INIT " -msimd128")
+endif()
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
 
 # wasm-ld knows --whole-archive as GNU ld does; CMake only says so for the platforms it

@@ -2,7 +2,8 @@
 
 // The vector kernels of the fast paths, one set per instruction set, all from the same
 // source (draw_fast_vector.h, caster_fast_vector.h) compiled at each vector width by
-// fast_path_sse2.cpp, fast_path_avx2.cpp and fast_path_avx512.cpp. Nothing outside the
+// fast_path_sse2.cpp (SSE2, and SIMD128 in WebAssembly), fast_path_avx2.cpp and
+// fast_path_avx512.cpp. Nothing outside the
 // fast paths includes this header.
 
 #include "core/caster_fast_internal.h"
@@ -17,6 +18,7 @@ struct VectorKernels {
 // another compiler); the kernels may only run on a processor that has the instructions
 // (see fast_path.h).
 const VectorKernels* Sse2Kernels();
+const VectorKernels* Simd128Kernels();
 const VectorKernels* Avx2Kernels();
 const VectorKernels* Avx512Kernels();
 

@@ -16,6 +16,8 @@ bool ProcessorHas(FastPath path)
         return true;
     case FastPath::sse2:
         return __builtin_cpu_supports("sse2") != 0;
+    case FastPath::simd128:
+        return false;
     case FastPath::avx2:
         return __builtin_cpu_supports("avx2") != 0;
     case FastPath::avx512:
@@ -24,6 +26,9 @@ bool ProcessorHas(FastPath path)
                __builtin_cpu_supports("avx512dq") != 0 && __builtin_cpu_supports("avx512vl") != 0;
     }
     return false;
+#elif defined(__wasm_simd128__)
+    // A WebAssembly module with SIMD instructions loads only where they run.
+    return path == FastPath::portable || path == FastPath::simd128;
 #else
     return path == FastPath::portable;
 #endif
@@ -36,6 +41,8 @@ const VectorKernels* BuiltKernels(FastPath path)
         return nullptr;
     case FastPath::sse2:
         return Sse2Kernels();
+    case FastPath::simd128:
+        return Simd128Kernels();
     case FastPath::avx2:
         return Avx2Kernels();
     case FastPath::avx512:
@@ -77,6 +84,8 @@ const char* FastPathName(FastPath path)
         return "portable";
     case FastPath::sse2:
         return "sse2";
+    case FastPath::simd128:
+        return "simd128";
     case FastPath::avx2:
         return "avx2";
     case FastPath::avx512:

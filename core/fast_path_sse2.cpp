@@ -18,8 +18,15 @@ const VectorKernels* Sse2Kernels()
 #if defined(__SSE2__)
     return &kernels;
 #else
-    // Built, but not offered under the x86 name.
-    static_cast<void>(kernels);
+    return nullptr;
+#endif
+}
+
+const VectorKernels* Simd128Kernels()
+{
+#if defined(__wasm_simd128__)
+    return &kernels;
+#else
     return nullptr;
 #endif
 }
@@ -27,6 +34,11 @@ const VectorKernels* Sse2Kernels()
 #else
 
 const VectorKernels* Sse2Kernels()
+{
+    return nullptr;
+}
+
+const VectorKernels* Simd128Kernels()
 {
     return nullptr;
 }

@@ -619,4 +619,14 @@ TEST(FastPathChoice, TheBuildHasEveryPathTheProcessorCanRun)
 }
 #endif
 
+#if defined(__wasm_simd128__)
+TEST(FastPathChoice, AWasmSimdBuildRunsItsVectorPath)
+{
+    // A module built with SIMD instructions only loads where they run, so its vector path
+    // is always there, and it is the one chosen.
+    EXPECT_TRUE(FastPathAvailable(FastPath::simd128));
+    EXPECT_EQ(BestFastPath(), FastPath::simd128);
+}
+#endif
+
 }  // namespace
