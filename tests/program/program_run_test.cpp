@@ -75,6 +75,33 @@ TEST(ProgramRun, ChosenSizeAndSolidColourGiveTheCoreFrame)
     }
 }
 
+// The lists by keyboard and wheel: a typed letter reaches a list only as the character the
+// settings loop's TranslateMessage makes of the key, and picks the item it starts; a wheel
+// notch over the focused closed list moves it one item.
+TEST(ProgramRun, LettersAndTheWheelChooseInTheListsAsClicksDo)
+{
+    InFreshProcess([] {
+        ClickSettings(resolutionField);
+        headless::Play(headless::KeyPress('3'));
+        headless::Play(headless::KeyPress(VK_RETURN));
+        ClickSettings(colourField);
+        headless::Play(headless::KeyPress('R'));
+        headless::Play(headless::KeyPress(VK_RETURN));
+        headless::Play(headless::Wheel(-120));
+        ClickSettings(goButton);
+        PlayFramesThenClose(1);
+        EXPECT_EQ(RunWinMain(), 0);
+
+        EXPECT_EQ(screenWidth, 320);
+        EXPECT_EQ(screenHeight, 240);
+        EXPECT_EQ(raycaster.noiseColours, 0);
+        EXPECT_EQ(raycaster.solidColour, 0xFF00FF00u);
+        const headless::Frame* frame = headless::LastFrame(renderTitle);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->pixels == CoreSolidFrame(320, 240, 0xFF00FF00u, ""));
+    });
+}
+
 TEST(ProgramRun, CancelEndsWithoutRenderWindowAndLeavesTheSettings)
 {
     InFreshProcess([] {
