@@ -385,6 +385,9 @@ TEST(CallSequence, DemoSetUpWithTheChosenSettings)
         ExpectSameLines(Join({renderWindow, device, input, {loopStart}}),
                     Recorded({"RegisterClassExA", 2}, {"PeekMessageA"}), "render window, device, font and input");
         EXPECT_TRUE(RecordedBoxes().empty());
+        // The font is kept, in opaque red, for the exit-time release.
+        EXPECT_NE(renderHost.font.font, nullptr);
+        EXPECT_EQ(renderHost.font.colour, 0xFFFF0000u);
     });
 }
 
