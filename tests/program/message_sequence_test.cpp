@@ -372,14 +372,23 @@ TEST(MessageSequence, RenderWindowKeepsEveryKeyDownAndOnlyArrowsMove)
     });
 }
 
-// The settings window keeps creation, destruction and commands; the rest goes on.
-// Commands that carry a notification code, or another control's id, do nothing at all.
+// The settings window keeps creation, destruction and commands, and answers each with 0
+// without the default handling; the rest goes on. Commands that carry a notification
+// code, or another control's id, do nothing at all.
 TEST(MessageSequence, SettingsWindowPassesOnEverythingButCreationDestructionAndCommands)
 {
     using namespace default_handling;
     InFreshProcess([] {
-        const HWND window = MakeWindow("RayInit", "Raycast Demo");
         headless::RecordCalls(true);
+        const HWND window = MakeWindow("RayInit", "Raycast Demo");
+        const Handled created = Deliver(SettingsWindowProc, window, WM_CREATE, 0, 0);
+        EXPECT_EQ(created.result, 0);
+        EXPECT_EQ(std::count_if(created.calls.begin(), created.calls.end(),
+                                [](const std::string& call) { return call.rfind("CreateWindowExA(", 0) == 0; }),
+                  4);
+        for (const std::string& call : created.calls) {
+            EXPECT_NE(call.rfind("DefWindowProcA(", 0), 0u) << call;
+        }
         for (const WPARAM command : {Command(goButtonId, 1), Command(goButtonId, 0x100), Command(cancelButtonId, 5),
                                      Command(cancelButtonId, 0xFFFF), Command(0, 0), Command(3, 0), Command(0xFFFF, 0)}) {
             const Handled handled = Deliver(SettingsWindowProc, window, WM_COMMAND, command, 0);
@@ -387,6 +396,32 @@ TEST(MessageSequence, SettingsWindowPassesOnEverythingButCreationDestructionAndC
             EXPECT_EQ(handled.result, 0);
         }
         EXPECT_EQ(runDemo, 1);
-        ExpectPassedOn(SettingsWindowProc, window, {WM_CREATE, WM_DESTROY, WM_COMMAND}, "Raycast Demo");
+        const Handled go = Deliver(SettingsWindowProc, window, WM_COMMAND, Command(goButtonId, BN_CLICKED), 0);
+        // The test's window has the default procedure for its own, which then gets the
+        // destruction.
+        const std::string destroyedByDefault =
+            "DefWindowProcA(window=\"Raycast Demo\", message=WM_DESTROY, wParam=0x0, lParam=0)";
+        const std::vector<std::string> goCalls = {
+            "SendMessageA(window=ComboBox@10,10, message=CB_GETCURSEL, wParam=0, lParam=0)",
+            "SendMessageA(window=ComboBox@10,40, message=CB_GETCURSEL, wParam=0, lParam=0)",
+            "DestroyWindow(window=\"Raycast Demo\")",
+            destroyedByDefault,
+        };
+        EXPECT_EQ(go.calls, goCalls);
+        EXPECT_EQ(go.result, 0);
+        EXPECT_EQ(runDemo, 1);
+
+        ExpectPassedOn(SettingsWindowProc, MakeWindow("RayInit", "Raycast Demo"), {WM_CREATE, WM_DESTROY, WM_COMMAND},
+                       "Raycast Demo");
+
+        const Handled cancel = Deliver(SettingsWindowProc, MakeWindow("RayInit", "Raycast Demo"), WM_COMMAND,
+                                       Command(cancelButtonId, BN_CLICKED), 0);
+        EXPECT_EQ(cancel.calls, (std::vector<std::string>{"DestroyWindow(window=\"Raycast Demo\")", destroyedByDefault}));
+        EXPECT_EQ(cancel.result, 0);
+        EXPECT_EQ(runDemo, 0);
+
+        const Handled destroyed = Deliver(SettingsWindowProc, window, WM_DESTROY, 0, 0);
+        EXPECT_EQ(destroyed.calls, std::vector<std::string>{"PostQuitMessage(exitCode=0)"});
+        EXPECT_EQ(destroyed.result, 0);
     });
 }
