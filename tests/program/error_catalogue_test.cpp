@@ -177,22 +177,36 @@ TEST(ErrorFollowUps, MouseThatFailedASetUpStepIsReleasedAtOnceAndNeverPolled)
 
 TEST(ErrorFollowUps, KeyboardPollFailureKeepsTheLastSnapshot)
 {
-    InFreshProcess([] {
-        ClickSettings(goButton);
-        headless::Play(headless::KeyDown(VK_UP));
-        PlayFramesThenClose(3);
-        // The first frame's read fails (not acquired yet), re-acquires and reads the key;
-        // from then on every read and every re-acquisition fails.
-        headless::FailCall("GetDeviceState.keyboard", 3, headless::kAlways);
-        headless::FailCall("Acquire.keyboard", 2, headless::kAlways);
-        RunWinMain();
-        // DIK_UP (0xC8) was down at the last good read and stays so in the snapshot.
-        EXPECT_EQ(renderHost.input.keyboard.keys[0xC8] & 0x80, 0x80);
-        const std::vector<std::string> expected(2, "Failed to aquire keyboard.\n");
-        EXPECT_EQ(headless::DebugLines(), expected);
-        EXPECT_TRUE(RecordedBoxes().empty());
-        EXPECT_EQ(headless::PresentCount(), 3);
-    });
+    struct Case {
+        const char* what;
+        bool acquireFails;  // from the second acquisition on
+        const char* line;
+    };
+    static const Case cases[] = {
+        {"read and re-acquisition fail", true, "Failed to aquire keyboard.\n"},
+        {"the read after a good re-acquisition fails too", false, "Failed to get Device State.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InFreshProcess([&c] {
+            ClickSettings(goButton);
+            headless::Play(headless::KeyDown(VK_UP));
+            PlayFramesThenClose(3);
+            // The first frame's read fails (not acquired yet), re-acquires and reads the key;
+            // from then on every read fails, and every re-acquisition too where the case says.
+            headless::FailCall("GetDeviceState.keyboard", 3, headless::kAlways);
+            if (c.acquireFails) {
+                headless::FailCall("Acquire.keyboard", 2, headless::kAlways);
+            }
+            RunWinMain();
+            // DIK_UP (0xC8) was down at the last good read and stays so in the snapshot.
+            EXPECT_EQ(renderHost.input.keyboard.keys[0xC8] & 0x80, 0x80);
+            const std::vector<std::string> expected(2, c.line);
+            EXPECT_EQ(headless::DebugLines(), expected);
+            EXPECT_TRUE(RecordedBoxes().empty());
+            EXPECT_EQ(headless::PresentCount(), 3);
+        });
+    }
 }
 
 TEST(ErrorReporting, InvalidBackBufferFormatShowsTheValueAndStillCreatesTheDevice)

@@ -75,6 +75,33 @@ TEST(ProgramRun, ChosenSizeAndSolidColourGiveTheCoreFrame)
     }
 }
 
+// The lists by keyboard and wheel: a typed letter reaches a list only as the character the
+// settings loop's TranslateMessage makes of the key, and picks the item it starts; a wheel
+// notch over the focused closed list moves it one item.
+TEST(ProgramRun, LettersAndTheWheelChooseInTheListsAsClicksDo)
+{
+    InFreshProcess([] {
+        ClickSettings(resolutionField);
+        headless::Play(headless::KeyPress('3'));
+        headless::Play(headless::KeyPress(VK_RETURN));
+        ClickSettings(colourField);
+        headless::Play(headless::KeyPress('R'));
+        headless::Play(headless::KeyPress(VK_RETURN));
+        headless::Play(headless::Wheel(-120));
+        ClickSettings(goButton);
+        PlayFramesThenClose(1);
+        EXPECT_EQ(RunWinMain(), 0);
+
+        EXPECT_EQ(screenWidth, 320);
+        EXPECT_EQ(screenHeight, 240);
+        EXPECT_EQ(raycaster.noiseColours, 0);
+        EXPECT_EQ(raycaster.solidColour, 0xFF00FF00u);
+        const headless::Frame* frame = headless::LastFrame(renderTitle);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->pixels == CoreSolidFrame(320, 240, 0xFF00FF00u, ""));
+    });
+}
+
 TEST(ProgramRun, CancelEndsWithoutRenderWindowAndLeavesTheSettings)
 {
     InFreshProcess([] {
@@ -123,23 +150,38 @@ TEST(ProgramRun, FailedQueueReadsNeverOpenTheRenderWindowBesideTheSettings)
         long nth;  // the first failing GetMessageA, counted from the start
         long times;
         bool demo;  // the demo still runs with the chosen 320 by 240
+        bool afterGo;  // the first failing read is the first after Go! destroyed the window
     };
+    // The script's tenth read is the one that follows Go! (checked below from the calls).
     static const Case cases[] = {
-        {"the first read fails once", 1, 1, true},
-        {"a read between the clicks fails once", 6, 1, true},
-        {"two reads in a row fail", 1, 2, true},
-        {"every read fails", 1, headless::kAlways, false},
+        {"the first read fails once", 1, 1, true, false},
+        {"a read between the clicks fails once", 6, 1, true, false},
+        {"two reads in a row fail", 1, 2, true, false},
+        {"every read fails", 1, headless::kAlways, false, false},
+        // Go! has made the choice: failing reads then must not cancel it.
+        {"three reads fail after Go!", 10, 3, true, true},
+        {"every read after Go! fails", 10, headless::kAlways, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         InFreshProcess([&c] {
             headless::FailCall("GetMessageA", c.nth, c.times);
             headless::RecordMessages(true);
+            headless::RecordCalls(true);
             ChooseItem(resolutionField, 0);
             ClickSettings(goButton);
             PlayFramesThenClose(1);
             EXPECT_EQ(RunWinMain(), 0);
             EXPECT_GE(headless::CallCount("GetMessageA"), c.nth);
+            long readsBeforeGo = -1;
+            long reads = 0;
+            for (const headless::CallRecord& call : headless::Calls()) {
+                reads += call.call == "GetMessageA" ? 1 : 0;
+                if (call.call == "DestroyWindow" && readsBeforeGo < 0) readsBeforeGo = reads;
+            }
+            if (c.afterGo) {
+                EXPECT_EQ(readsBeforeGo + 1, c.nth) << "the script's read after Go! has moved";
+            }
 
             // When the settings window went and the render window came, in the order the
             // window procedures saw it.

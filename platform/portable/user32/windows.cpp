@@ -591,6 +591,8 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         w->needsPaint = false;
         return 0;
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(w->title.size());
     default:
         return 0;
     }
