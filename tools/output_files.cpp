@@ -284,6 +284,11 @@ std::string OutputFiles::Add(const std::string& name)
         if (!S_ISREG(status.st_mode)) {
             return Problem(name, "not a regular file, a character device or a FIFO");
         }
+        // A file we may not write is not ours to replace either, though its directory would
+        // let us: it fails as a shell redirection to it would.
+        if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) {
+            return Problem(name, errno);
+        }
         // The file is replaced where it really is, so a link to it stays a link.
         char* real = realpath(name.c_str(), nullptr);
         if (real == nullptr) {

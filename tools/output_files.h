@@ -18,8 +18,8 @@
 // only once every output has been written; a symbolic link is followed, so the file it
 // points to gets the new contents and the link stays. A replaced file keeps its owner, group
 // and permissions; where the system does not let the new file have the owner and group of
-// the earlier one, the run fails instead. When a run fails, every file it was asked to write
-// is left as it was before the run.
+// the earlier one, the run fails instead, as it does for a file that may not be written.
+// When a run fails, every file it was asked to write is left as it was before the run.
 //
 // The renames are made while holding a lock (flock) on every directory they happen in, so
 // runs that write the same files at the same time leave the files of one run, not a mix.

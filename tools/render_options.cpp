@@ -31,8 +31,9 @@ const char* const renderUsage =
     "as they were, with nothing of its own beside them. Runs writing the same files at the\n"
     "same time leave the files of one run: each renames its files into place holding a lock\n"
     "(flock) on their directories. A replaced file keeps its owner, group and permissions;\n"
-    "where the system does not allow that, the run fails. A device or FIFO is written in\n"
-    "place, and a FIFO that nothing reads fails the run at once. A link is followed.\n";
+    "where the system does not allow that, or the file may not be written, the run fails.\n"
+    "A device or FIFO is written in place, and a FIFO that nothing reads fails the run at\n"
+    "once. A link is followed.\n";
 
 namespace {
 

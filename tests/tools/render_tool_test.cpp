@@ -936,49 +936,85 @@ TEST(RenderTool, ReplacedFileKeepsItsOwnerGroupAndMode)
     }
 }
 
-TEST(RenderTool, FileWhoseOwnerCannotBeKeptIsLeftAlone)
+TEST(RenderTool, WhatAUserMayNotReplaceIsLeftAlone)
 {
-    // Run as nobody, in a directory anyone may write, the tool may replace a file anyone may
-    // write, but could not give the new file the earlier one's owner or group: it refuses,
-    // in one line, and the file stays as it was, still its owner's.
+    // Run as nobody. A file of someone else's that anyone may write could be replaced, as
+    // the directory lets anyone make files, but the new file could not have the earlier
+    // one's owner or group: the run refuses. So it does for a file that may not be written,
+    // and in a directory that may not be written. Each refusal is one line, and everything
+    // stays as it was, owners included.
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can run the tool as another user";
     }
-    if (RunProgram("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "test", "-x", renderTool})
-            .exitCode != 0) {
+    const std::vector<std::string> asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    std::vector<std::string> probe = asNobody;
+    probe.insert(probe.end(), {"test", "-x", renderTool});
+    if (RunProgram("setpriv", probe).exitCode != 0) {
         GTEST_SKIP() << "setpriv is missing, or nobody cannot run " << renderTool;
     }
     struct Case {
         const char* what;
+        bool exists;
         uid_t owner;
         gid_t group;
+        mode_t mode;
+        mode_t directoryMode;  // the directory is nobody's
+        std::string reason;
     };
+    const std::string owners = ": the new file cannot be given the owner and group of the one it would replace (";
     const Case cases[] = {
-        {"another user's", 1, 1},
-        {"nobody's, but in root's group", 65534, 0},
+        {"another user's file", true, 1, 1, 0666, 0777, owners + "1:1): Operation not permitted"},
+        {"nobody's file in root's group", true, 65534, 0, 0666, 0777, owners + "65534:0): Operation not permitted"},
+        {"nobody's read-only file", true, 65534, 65534, 0444, 0755, ": Permission denied"},
+        {"nobody's file in a read-only directory", true, 65534, 65534, 0644, 0555, ": Permission denied"},
+        {"a new file in a read-only directory", false, 0, 0, 0, 0555, ": Permission denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDirectory directory;
-        ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
-        const std::string path = directory.File("c.txt");
-        WriteWholeFile(path, "earlier cells");
-        ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
-        ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-        const auto before = TreeSnapshot(directory);
-        const ProgramResult result = RunProgram(
-            "setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", renderTool, "--cells", path});
+        ScratchDirectory scratch;
+        const std::string directory = scratch.File("d");
+        ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+        const std::string path = directory + "/c.txt";
+        if (c.exists) {
+            WriteWholeFile(path, "earlier cells");
+            ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+            ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        }
+        ASSERT_EQ(chown(directory.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(directory.c_str(), c.directoryMode), 0);
+        const auto before = TreeSnapshot(scratch);
+        std::vector<std::string> arguments = asNobody;
+        arguments.insert(arguments.end(), {renderTool, "--cells", path});
+        const ProgramResult result = RunProgram("setpriv", arguments);
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_EQ(result.err, "raycast-render: cannot write " + path +
-                                  ": the new file cannot be given the owner and group of the one it would replace (" +
-                                  std::to_string(c.owner) + ":" + std::to_string(c.group) +
-                                  "): Operation not permitted\n");
-        EXPECT_EQ(TreeSnapshot(directory), before);
-        struct stat status;
-        ASSERT_EQ(stat(path.c_str(), &status), 0);
-        EXPECT_EQ(status.st_uid, c.owner);
-        EXPECT_EQ(status.st_gid, c.group);
+        EXPECT_EQ(result.err, "raycast-render: cannot write " + path + c.reason + "\n");
+        EXPECT_EQ(TreeSnapshot(scratch), before);
+        if (c.exists) {
+            struct stat status;
+            ASSERT_EQ(stat(path.c_str(), &status), 0);
+            EXPECT_EQ(status.st_uid, c.owner);
+            EXPECT_EQ(status.st_gid, c.group);
+        }
     }
+}
+
+TEST(RenderTool, FileSizeLimitFailsTheWrite)
+{
+    // A file that grows past the process's limit fails its write, as a full disk would,
+    // rather than ending the process with its temporary file left behind.
+    ScratchDirectory directory;
+    WriteWholeFile(directory.File("v.ppm"), "earlier image");
+    const auto before = TreeSnapshot(directory);
+    if (RunProgram("prlimit", {"--fsize=100000", "true"}).exitCode != 0) {
+        GTEST_SKIP() << "prlimit is missing";
+    }
+    const ProgramResult result =
+        RunProgram("prlimit", {"--fsize=100000", renderTool, "--cells", directory.File("c.txt"), "--out", directory.File("v.ppm")});
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "raycast-render: cannot write " + directory.File("v.ppm") + ": File too large\n");
+    EXPECT_EQ(TreeSnapshot(directory), before);
 }
 
 TEST(RenderTool, RenamesWaitForTheDirectoryLock)
