@@ -12,11 +12,13 @@
 #include <cfloat>
 
 #if defined(__FAST_MATH__)
-#error "the ray-casting core cannot be built with -ffast-math (or -Ofast): its arithmetic must round as written; build it with -fno-fast-math"
+// (-ffast-math also sets up the processor at start to flush tiny values to zero, for the
+// whole program: no pragma could undo that.)
+#error "the ray-casting core cannot be built with -ffast-math (or -Ofast): it must round as written"
 #endif
 
 #if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
-#error "the ray-casting core cannot be built with -ffinite-math-only: it meets infinite and NaN values on purpose; build it with -fno-finite-math-only"
+#error "the ray-casting core cannot be built with -ffinite-math-only: it meets infinities and NaNs"
 #endif
 
 // x87 arithmetic rounds to 64 bits of precision in its registers and to 53 only when it
@@ -24,10 +26,10 @@
 // file can move the arithmetic to SSE2 registers without changing what the program needs
 // of the processor.
 #if (defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0) || (defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0)
-#error "the ray-casting core needs double arithmetic evaluated in double precision (FLT_EVAL_METHOD 0), not in x87 extended precision; on 32-bit x86 build it with -msse2 -mfpmath=sse"
+#error "the ray-casting core needs doubles evaluated as doubles, not in x87 extended precision: -msse2 -mfpmath=sse"
 #endif
 #if (defined(__i386__) || defined(__x86_64__)) && !defined(__SSE2_MATH__)
-#error "the ray-casting core needs SSE2 double arithmetic on x86, not the x87 unit; build it with -msse2 -mfpmath=sse"
+#error "the ray-casting core needs SSE2 arithmetic on x86, not the x87 unit: -msse2 -mfpmath=sse"
 #endif
 
 #if defined(__clang__)
@@ -48,6 +50,6 @@
 // GCC contracts across statements by default (-ffp-contract=fast) and ignores the standard
 // pragma; its optimize pragma sets the contraction, and undoes the unsafe-maths flags that
 // come without -ffast-math, for every function defined after it.
-#pragma GCC optimize("fp-contract=off", "no-unsafe-math-optimizations", "no-associative-math", \
-                     "no-reciprocal-math", "signed-zeros", "trapping-math")
+#pragma GCC optimize("fp-contract=off", "no-unsafe-math-optimizations", "no-associative-math", "no-reciprocal-math",   \
+                     "signed-zeros", "trapping-math")
 #endif

@@ -56,7 +56,8 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads t
 // come from a program that can no longer be trusted to clean up.
 std::vector<int> EndingSignals()
 {
-    std::vector<int> signals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU};
+    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM,
+                                SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU};
 #ifdef SIGPOLL
     signals.push_back(SIGPOLL);
 #endif
@@ -458,9 +459,10 @@ std::string OutputFiles::Stage(const std::vector<FileBytes>& contents)
                 const int error = errno;
                 close(fd);
                 RemoveTemporaries();
-                return Problem(output.name, "the new file cannot be given the owner and group of the one it would replace (" +
-                                                std::to_string(output.owner) + ":" + std::to_string(output.group) +
-                                                "): " + std::strerror(error));
+                return Problem(output.name,
+                               "the new file cannot be given the owner and group of the one it would replace (" +
+                                   std::to_string(output.owner) + ":" + std::to_string(output.group) +
+                                   "): " + std::strerror(error));
             }
         }
         if (statusRead && output.existed) {
@@ -502,8 +504,7 @@ std::string OutputFiles::LockDirectories(std::vector<int>& locks) const
             directories.push_back({{status.st_dev, status.st_ino}, &output});
         }
     }
-    std::sort(directories.begin(), directories.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(directories.begin(), directories.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     directories.erase(std::unique(directories.begin(), directories.end(),
                                   [](const auto& a, const auto& b) { return a.first == b.first; }),
                       directories.end());

@@ -68,22 +68,22 @@ public:
 
 private:
     struct Output {
-        std::string name;          // as the user gave it, for messages
-        bool inPlace = false;      // a character device or a FIFO
-        bool existed = false;      // a regular file was there when it was added
-        int directory = -1;        // the directory that holds the file (regular files only)
-        std::string leaf;          // its name in that directory
-        dev_t device = 0;          // the file's identity, or the directory's for a new file
+        std::string name;      // as the user gave it, for messages
+        bool inPlace = false;  // a character device or a FIFO
+        bool existed = false;  // a regular file was there when it was added
+        int directory = -1;    // the directory that holds the file (regular files only)
+        std::string leaf;      // its name in that directory
+        dev_t device = 0;      // the file's identity, or the directory's for a new file
         ino_t inode = 0;
-        mode_t mode = 0;           // permissions of the file that was there
-        uid_t owner = 0;           // and its owner and group
+        mode_t mode = 0;  // permissions of the file that was there
+        uid_t owner = 0;  // and its owner and group
         gid_t group = 0;
-        int fd = -1;               // a device or FIFO, once opened
-        std::string temporary;     // in `directory`, while staged
-        int temporarySlot = -1;    // where the signal handler finds it
+        int fd = -1;             // a device or FIFO, once opened
+        std::string temporary;   // in `directory`, while staged
+        int temporarySlot = -1;  // where the signal handler finds it
         dev_t temporaryDevice = 0;
         ino_t temporaryInode = 0;
-        std::string backup;        // a second link to the earlier file, while committing
+        std::string backup;  // a second link to the earlier file, while committing
     };
 
     void RemoveTemporaries();

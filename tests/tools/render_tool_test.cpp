@@ -832,7 +832,8 @@ TEST(RenderTool, SignalsRemoveTheStagedFiles)
          }},
     };
     const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGRTMIN + 3};
-    const std::vector<std::string> arguments = {"--cells", "{dir}/c.txt", "--map", "{dir}/m.png", "--out", "{dir}/pipe"};
+    const std::vector<std::string> arguments = {"--cells", "{dir}/c.txt", "--map", "{dir}/m.png",
+                                                "--out", "{dir}/pipe"};
     for (const Kind& kind : kinds) {
         for (const int signal : signals) {
             SCOPED_TRACE(std::string(kind.what) + ", " + SignalName(signal));
@@ -1009,8 +1010,8 @@ TEST(RenderTool, FileSizeLimitFailsTheWrite)
     if (RunProgram("prlimit", {"--fsize=100000", "true"}).exitCode != 0) {
         GTEST_SKIP() << "prlimit is missing";
     }
-    const ProgramResult result =
-        RunProgram("prlimit", {"--fsize=100000", renderTool, "--cells", directory.File("c.txt"), "--out", directory.File("v.ppm")});
+    const ProgramResult result = RunProgram("prlimit", {"--fsize=100000", renderTool, "--cells", directory.File("c.txt"),
+                                                        "--out", directory.File("v.ppm")});
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.err, "raycast-render: cannot write " + directory.File("v.ppm") + ": File too large\n");
@@ -1049,7 +1050,8 @@ TEST(RenderTool, RenamesWaitForTheDirectoryLock)
         lock.Release();
         const ProgramResult result = run.Finish(30.0);
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(ReadWholeFile(directory.File("c.txt")), CellsText(RenderInProcess({.width = 320, .height = 240}).cells));
+        EXPECT_EQ(ReadWholeFile(directory.File("c.txt")),
+                  CellsText(RenderInProcess({.width = 320, .height = 240}).cells));
         EXPECT_EQ(ParsePpm(ReadWholeFile(directory.File("v.ppm"))).problem, "");
         EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"c.txt", "v.ppm"}));
     }
@@ -1064,7 +1066,8 @@ TEST(RenderTool, LockHeldForeverFailsTheRun)
     const auto before = TreeSnapshot(directory);
     DirectoryLock lock(directory.Path().string());
     ASSERT_TRUE(lock.Locked());
-    const ProgramResult result = RunProgram(renderTool, {"--cells", directory.File("c.txt"), "--out", directory.File("v.ppm")});
+    const ProgramResult result =
+        RunProgram(renderTool, {"--cells", directory.File("c.txt"), "--out", directory.File("v.ppm")});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.err, "raycast-render: cannot write " + directory.File("c.txt") +
                               ": another process has held the lock on its directory for 10 seconds\n");
@@ -1091,10 +1094,10 @@ TEST(RenderTool, RunsAtTheSameTimeLeaveTheFilesOfOne)
         SCOPED_TRACE("round " + std::to_string(round));
         std::vector<std::unique_ptr<RunningProgram>> running;
         for (int run = 0; run < runs; ++run) {
-            running.push_back(std::make_unique<RunningProgram>(
-                renderTool, std::vector<std::string>{"--size", "320x240", "--colours", "green", "--keys",
-                                                     std::string(static_cast<std::size_t>(run), 'L') + "U", "--cells",
-                                                     directory.File("shared.txt"), "--out", directory.File("shared.ppm")}));
+            const std::vector<std::string> arguments = {
+                "--size", "320x240", "--colours", "green", "--keys", std::string(static_cast<std::size_t>(run), 'L') + "U",
+                "--cells", directory.File("shared.txt"), "--out", directory.File("shared.ppm")};
+            running.push_back(std::make_unique<RunningProgram>(renderTool, arguments));
         }
         for (auto& run : running) {
             const ProgramResult result = run->Finish(60.0);
