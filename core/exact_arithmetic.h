@@ -12,14 +12,19 @@
 #include <cfloat>
 
 #if defined(__FAST_MATH__)
-// (-ffast-math also sets up the processor at start to flush tiny values to zero, for the
-// whole program: no pragma could undo that.)
+// (Linking with -ffast-math or -funsafe-math-optimizations also sets the processor to
+// flush tiny values to zero, for the whole program: that is the program's choice, and no
+// file of it can undo it.)
 #error "the ray-casting core cannot be built with -ffast-math (or -Ofast): it must round as written"
 #endif
 
 #if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
 #error "the ray-casting core cannot be built with -ffinite-math-only: it meets infinities and NaNs"
 #endif
+
+// GCC's -fsingle-precision-constant would make every unsuffixed constant a float.
+static_assert(1.0000000001 != 1.0,
+              "the ray-casting core cannot be built with -fsingle-precision-constant: its constants are doubles");
 
 // x87 arithmetic rounds to 64 bits of precision in its registers and to 53 only when it
 // stores to memory, so a result depends on where the compiler spilled. Nothing in a source
