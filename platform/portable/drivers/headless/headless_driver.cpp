@@ -7,6 +7,7 @@
 #include <map>
 #include <new>
 #include <set>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/portable/drivers/headless/headless.h"
@@ -125,9 +126,9 @@ struct Driver final : portable::DisplayDriver {
         return true;
     }
 
-    void WaitEvent(const char* waitingIn) override
+    bool WaitEvent(const char* waitingIn) override
     {
-        if (Ready()) return;
+        if (Ready()) return true;
         std::string why;
         if (script.empty()) {
             why = "the script is used up";
@@ -141,6 +142,15 @@ struct Driver final : portable::DisplayDriver {
                      why.c_str(), eventsTaken, waitingIn);
         std::fflush(nullptr);
         std::_Exit(kScriptExhaustedStatus);
+    }
+
+    // For real: a program whose waits keep failing is seen to sleep, not to spin. A script
+    // that has an event ready cuts it short, as input arriving would.
+    void BackOff(int milliseconds) override
+    {
+        if (Ready()) return;
+        const timespec pause{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+        ::nanosleep(&pause, nullptr);
     }
 
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style) override
