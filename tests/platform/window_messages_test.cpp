@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <new>
 #include <stdexcept>
 
@@ -132,6 +133,46 @@ TEST_F(WindowMessages, ProgramsExceptionsLeaveTheCallsThatRanItsProcedure)
     EXPECT_EQ(MakeChild("Button", "Other", window, 2, 70, 10, 50, 20), nullptr);
     EXPECT_TRUE(IsWindow(button));
     EXPECT_TRUE(DestroyWindow(window));
+}
+
+// A wait that keeps failing returns at once, and a loop that waits again at once would spin:
+// the layer backs off first, so such a loop sleeps. Counted over half a second, a loop
+// that spins makes hundreds of thousands of calls; one that backs off, a handful.
+TEST_F(WindowMessages, WaitsThatKeepFailingSleepInsteadOfSpinning)
+{
+    HWND window = MakeWindow("Waiting");
+    ShowWindow(window, SW_SHOW);
+    Pump();
+    struct Case {
+        const char* call;
+        BOOL (*wait)();
+        BOOL failure;
+    };
+    static const Case cases[] = {
+        {"GetMessageA",
+         []() -> BOOL {
+             MSG msg;
+             return GetMessageA(&msg, nullptr, 0, 0);
+         },
+         -1},
+        {"WaitMessage", []() -> BOOL { return WaitMessage(); }, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        headless::FailCall(c.call, 1, headless::kAlways);
+        const auto start = std::chrono::steady_clock::now();
+        long calls = 0;
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500)) {
+            ASSERT_EQ(c.wait(), c.failure);
+            ++calls;
+        }
+        EXPECT_LT(calls, 50);
+        headless::ClearFaults();
+        // A wait that works again waits as before.
+        PostMessageA(window, WM_USER, 0, 0);
+        EXPECT_NE(c.wait(), c.failure);
+        Pump();
+    }
 }
 
 TEST_F(WindowMessages, ExceptionFromCreateLeavesNoWindow)
