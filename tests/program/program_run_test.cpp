@@ -147,6 +147,27 @@ TEST(ProgramRun, InactiveFrameLoopWhoseWaitsFailDoesNotSpin)
         ::testing::ExitedWithCode(0), "waits in a second");
 }
 
+// Two allocations that fail, first in a call of the frame loop and then in the box that
+// would report an exception: the first call only fails (a frame without pixels, a poll
+// without a snapshot), no exception reaches the program, no box is needed, and the demo
+// runs on to its close box.
+TEST(ProgramRun, AllocationsFailingInTheFrameLoopAndTheBoxNeverEndTheProgram)
+{
+    for (const char* call : {"LockRect", "GetDeviceState.keyboard", "GetDeviceState.mouse"}) {
+        SCOPED_TRACE(call);
+        InFreshProcess([call] {
+            headless::ThrowBadAlloc(call);
+            headless::ThrowBadAlloc("MessageBoxA");
+            ClickSettings(goButton);
+            PlayFramesThenClose(3);
+            EXPECT_EQ(RunWinMain(), 0);
+            EXPECT_GE(headless::CallCount(call), 1);
+            EXPECT_EQ(headless::PresentCount(), 3);
+            EXPECT_TRUE(RecordedBoxes().empty());
+        });
+    }
+}
+
 TEST(ProgramRun, FailedQueueReadsNeverOpenTheRenderWindowBesideTheSettings)
 {
     struct Case {
