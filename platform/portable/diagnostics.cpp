@@ -30,7 +30,10 @@ std::exception_ptr& ProgramException()
 
 }  // namespace
 
-void NoteProgramException() { ProgramException() = std::current_exception(); }
+void NoteProgramException()
+{
+    ProgramException() = std::current_exception();
+}
 
 void PassOnProgramException()
 {

@@ -297,9 +297,9 @@ TEST_F(HostileUse, OutOfMemoryInsideACallIsItsDocumentedFailure)
         {"D3DXCreateFontA",
          [](World& s) -> long long {
              ID3DXFont* font = nullptr;
-             const HRESULT result = D3DXCreateFontA(s.device, 20, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET,
-                                                    OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                                    "Arial", &font);
+             const HRESULT result =
+                 D3DXCreateFontA(s.device, 20, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial", &font);
              if (font != nullptr) font->Release();
              return FAILED(result) && font != nullptr ? S_FALSE : result;
          },
@@ -328,7 +328,9 @@ TEST_F(HostileUse, OutOfMemoryInsideACallIsItsDocumentedFailure)
          },
          E_OUTOFMEMORY, DI_OK},
         {"SetCooperativeLevel.mouse",
-         [](World& s) -> long long { return s.mouse->SetCooperativeLevel(s.window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND); },
+         [](World& s) -> long long {
+             return s.mouse->SetCooperativeLevel(s.window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+         },
          E_OUTOFMEMORY, DI_OK},
         // Even so the device is given up: acquiring it again works.
         {"Unacquire.keyboard",

@@ -259,25 +259,44 @@ void InjectFault()
 // DestroyWindow: a settings window that cannot be destroyed stays, as the system's would,
 // and waits for a user who would press "Go!" again, which a schedule's script does not.
 const char* const scheduledCalls[] = {
-    "GetModuleHandleA",        "LoadIconA",
-    "LoadCursorA",             "GetStockObject",
-    "RegisterClassExA",        "RegisterClassExA.RayInit",
-    "RegisterClassExA.Zorble_Ray", "CreateWindowExA",
-    "CreateWindowExA.RayInit", "CreateWindowExA.ComboBox",
-    "CreateWindowExA.Button",  "CreateWindowExA.Zorble_Ray",
-    "GetMessageA",             "WaitMessage",
-    "MessageBoxA",             "GetCursorPos",
-    "Direct3DCreate9",         "CreateDevice",
-    "GetBackBuffer",           "Clear",
-    "Present",                 "LockRect",
-    "UnlockRect",              "D3DXCreateFontA",
-    "DirectInput8Create",      "CreateDevice.keyboard",
-    "CreateDevice.mouse",      "SetDataFormat.keyboard",
-    "SetDataFormat.mouse",     "SetCooperativeLevel.keyboard",
-    "SetCooperativeLevel.mouse", "Acquire.keyboard",
-    "Acquire.mouse",           "Unacquire.keyboard",
-    "Unacquire.mouse",         "Poll.keyboard",
-    "Poll.mouse",              "GetDeviceState.keyboard",
+    "GetModuleHandleA",
+    "LoadIconA",
+    "LoadCursorA",
+    "GetStockObject",
+    "RegisterClassExA",
+    "RegisterClassExA.RayInit",
+    "RegisterClassExA.Zorble_Ray",
+    "CreateWindowExA",
+    "CreateWindowExA.RayInit",
+    "CreateWindowExA.ComboBox",
+    "CreateWindowExA.Button",
+    "CreateWindowExA.Zorble_Ray",
+    "GetMessageA",
+    "WaitMessage",
+    "MessageBoxA",
+    "GetCursorPos",
+    "Direct3DCreate9",
+    "CreateDevice",
+    "GetBackBuffer",
+    "Clear",
+    "Present",
+    "LockRect",
+    "UnlockRect",
+    "D3DXCreateFontA",
+    "DirectInput8Create",
+    "CreateDevice.keyboard",
+    "CreateDevice.mouse",
+    "SetDataFormat.keyboard",
+    "SetDataFormat.mouse",
+    "SetCooperativeLevel.keyboard",
+    "SetCooperativeLevel.mouse",
+    "Acquire.keyboard",
+    "Acquire.mouse",
+    "Unacquire.keyboard",
+    "Unacquire.mouse",
+    "Poll.keyboard",
+    "Poll.mouse",
+    "GetDeviceState.keyboard",
     "GetDeviceState.mouse",
 };
 
@@ -434,8 +453,9 @@ int RunFaultSchedules()
     long failed = 0;
     for (long index = 0; index < run.options.schedules; ++index) {
         const std::uint64_t seed =
-            run.options.schedules == 1 ? run.options.seed
-                                       : seeded::Stream::ForItem(run.options.seed, static_cast<std::uint64_t>(index)).Next();
+            run.options.schedules == 1
+                ? run.options.seed
+                : seeded::Stream::ForItem(run.options.seed, static_cast<std::uint64_t>(index)).Next();
         int fds[2];
         if (::pipe(fds) != 0) {
             std::perror("raycast-soak: pipe");
@@ -468,8 +488,8 @@ int RunFaultSchedules()
         if (!clean) {
             ++failed;
             if (WIFSIGNALED(status)) {
-                std::printf("FAIL: run %ld (--fault-schedules 1 --seed %" PRIu64 ") ended by signal %d\n", index,
-                            seed, WTERMSIG(status));
+                std::printf("FAIL: run %ld (--fault-schedules 1 --seed %" PRIu64 ") ended by signal %d\n", index, seed,
+                            WTERMSIG(status));
             } else {
                 std::printf("FAIL: run %ld (--fault-schedules 1 --seed %" PRIu64 ") exited with status %d\n", index,
                             seed, WEXITSTATUS(status));

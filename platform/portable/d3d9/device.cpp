@@ -80,7 +80,8 @@ HRESULT STDMETHODCALLTYPE Device::Clear(DWORD Count, const D3DRECT* pRects, DWOR
             .Record();
         if (ShouldFail("Clear")) return D3DERR_INVALIDCALL;
         if (Count != 0 && pRects == nullptr) return D3DERR_INVALIDCALL;
-        if (Flags & ~static_cast<DWORD>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return D3DERR_INVALIDCALL;
+        if (Flags & ~static_cast<DWORD>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
+            return D3DERR_INVALIDCALL;
         if ((Flags & D3DCLEAR_ZBUFFER) && !hasDepth_) return D3DERR_INVALIDCALL;
         if ((Flags & D3DCLEAR_STENCIL) && !hasStencil_) return D3DERR_INVALIDCALL;
         Surface& target = *backBuffer_;

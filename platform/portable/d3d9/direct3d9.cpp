@@ -35,7 +35,7 @@ HRESULT STDMETHODCALLTYPE Direct3D::CreateDevice(UINT Adapter, D3DDEVTYPE Device
     return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
         ProgramCall entry("IDirect3D9::CreateDevice");
         entry.Number("adapter", Adapter)
-            .Symbol("type", DeviceType == D3DDEVTYPE_HAL ? "D3DDEVTYPE_HAL"
+            .Symbol("type", DeviceType == D3DDEVTYPE_HAL   ? "D3DDEVTYPE_HAL"
                             : DeviceType == D3DDEVTYPE_REF ? "D3DDEVTYPE_REF"
                                                            : "other")
             .Window("focus", hFocusWindow)
@@ -48,8 +48,9 @@ HRESULT STDMETHODCALLTYPE Direct3D::CreateDevice(UINT Adapter, D3DDEVTYPE Device
         D3DPRESENT_PARAMETERS* pp = pPresentationParameters;
         if (pp == nullptr || Adapter != D3DADAPTER_DEFAULT) return D3DERR_INVALIDCALL;
         if (DeviceType != D3DDEVTYPE_HAL && DeviceType != D3DDEVTYPE_REF) return D3DERR_INVALIDCALL;
-        const DWORD processing = BehaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                                                  D3DCREATE_MIXED_VERTEXPROCESSING);
+        const DWORD processing =
+            BehaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                             D3DCREATE_MIXED_VERTEXPROCESSING);
         if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
             processing != D3DCREATE_MIXED_VERTEXPROCESSING)
             return D3DERR_INVALIDCALL;

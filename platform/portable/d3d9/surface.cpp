@@ -34,8 +34,8 @@ HRESULT STDMETHODCALLTYPE Surface::GetDesc(D3DSURFACE_DESC* pDesc)
         ProgramCall entry("IDirect3DSurface9::GetDesc");
         entry.Record();
         if (pDesc == nullptr) return D3DERR_INVALIDCALL;
-        *pDesc = D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE,
-                                 0, width_, height_};
+        *pDesc = D3DSURFACE_DESC{
+            format_, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0, width_, height_};
         return D3D_OK;
     });
 }

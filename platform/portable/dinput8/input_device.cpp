@@ -138,8 +138,8 @@ public:
             ProgramCall entry(Method("SetCooperativeLevel"));
             entry.Window("window", hwnd).Hex("flags", dwFlags).Record();
             if (Fails("SetCooperativeLevel")) return DIERR_INVALIDPARAM;
-            constexpr DWORD known = DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND |
-                                    DISCL_NOWINKEY;
+            constexpr DWORD known =
+                DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND | DISCL_NOWINKEY;
             const DWORD exclusivity = dwFlags & (DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE);
             const DWORD ground = dwFlags & (DISCL_FOREGROUND | DISCL_BACKGROUND);
             if ((dwFlags & ~known) || (exclusivity != DISCL_EXCLUSIVE && exclusivity != DISCL_NONEXCLUSIVE) ||

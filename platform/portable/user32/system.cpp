@@ -110,9 +110,8 @@ static Handle LoadSystemResource(const char* call, std::uintptr_t base, HINSTANC
 
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
 {
-    return Guarded<HICON>(nullptr, [&]() -> HICON {
-        return LoadSystemResource<HICON>("LoadIconA", kIconBase, hInstance, lpIconName);
-    });
+    return Guarded<HICON>(
+        nullptr, [&]() -> HICON { return LoadSystemResource<HICON>("LoadIconA", kIconBase, hInstance, lpIconName); });
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
@@ -159,8 +158,8 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
         if (hWnd != nullptr && Lookup(hWnd) == nullptr) return 0;  // ERROR_INVALID_WINDOW_HANDLE
         LayerCall call;
         if (ShouldFail("MessageBoxA")) return 0;
-        return Driver().ShowMessageBox(hWnd, lpText != nullptr ? lpText : "", lpCaption != nullptr ? lpCaption : "Error",
-                                       uType);
+        return Driver().ShowMessageBox(hWnd, lpText != nullptr ? lpText : "",
+                                       lpCaption != nullptr ? lpCaption : "Error", uType);
     });
 }
 

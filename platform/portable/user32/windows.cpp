@@ -404,7 +404,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         RegisterBuiltinClasses();
         if (lpClassName == nullptr) return nullptr;
         LayerCall call;
-        if (ShouldFail("CreateWindowExA", IS_INTRESOURCE(lpClassName) ? std::string_view{} : lpClassName)) return nullptr;
+        if (ShouldFail("CreateWindowExA", IS_INTRESOURCE(lpClassName) ? std::string_view{} : lpClassName))
+            return nullptr;
         const WindowClass* windowClass = FindClass(lpClassName);
         if (windowClass == nullptr) return nullptr;  // ERROR_CANNOT_FIND_WND_CLASS
         const bool child = (dwStyle & WS_CHILD) != 0;
@@ -440,8 +441,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
             s.topLevels.push_back(handle);
         }
 
-        CREATESTRUCTA create{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
-                             lpWindowName, lpClassName, dwExStyle};
+        CREATESTRUCTA create{
+            lpParam,      hInstance,   hMenu,    hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
+            lpWindowName, lpClassName, dwExStyle};
         if (windowClass->builtin == BuiltinClass::ComboBox) InitialiseComboBox(w, create);
         LRESULT created = 0;
         try {
@@ -611,14 +613,9 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         Window* w = Lookup(hWnd);
         if (w == nullptr) return 0;
         switch (Msg) {
-        case WM_CLOSE:
-            DestroyWindow(hWnd);
-            return 0;
-        case WM_PAINT:
-            w->needsPaint = false;
-            return 0;
-        default:
-            return 0;
+        case WM_CLOSE: DestroyWindow(hWnd); return 0;
+        case WM_PAINT: w->needsPaint = false; return 0;
+        default: return 0;
         }
     });
 }
