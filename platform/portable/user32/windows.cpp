@@ -183,10 +183,33 @@ void MoveToFront(HWND window)
     order.insert(order.begin(), window);
 }
 
+// A copy of a list of windows, to walk while procedures change the list. The few windows a
+// program has fit inside it, so that walking them needs no memory: an activation or a
+// destruction that ran out of memory half way would leave windows as no system leaves them.
+class WindowSnapshot {
+public:
+    explicit WindowSnapshot(const std::vector<HWND>& windows) : count_(windows.size())
+    {
+        if (count_ > kInline) {
+            spill_.assign(windows.begin(), windows.end());
+        } else {
+            std::copy(windows.begin(), windows.end(), inline_);
+        }
+    }
+    const HWND* begin() const { return count_ > kInline ? spill_.data() : inline_; }
+    const HWND* end() const { return begin() + count_; }
+
+private:
+    static constexpr std::size_t kInline = 32;
+    HWND inline_[kInline] = {};
+    std::vector<HWND> spill_;
+    std::size_t count_;
+};
+
 void SendActivateApp(bool active)
 {
     // A copy: the procedures may create or destroy windows.
-    const std::vector<HWND> order = TheState().topLevels;
+    const WindowSnapshot order(TheState().topLevels);
     for (HWND h : order) CallProcedure(h, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
 }
 
@@ -208,7 +231,7 @@ void SendDestroyTree(HWND window)
     CallProcedure(window, WM_DESTROY, 0, 0);
     Window* w = Lookup(window);
     if (w == nullptr) return;
-    const std::vector<HWND> children = w->children;
+    const WindowSnapshot children(w->children);
     for (HWND child : children) SendDestroyTree(child);
 }
 
@@ -218,7 +241,7 @@ void RemoveTree(HWND window)
     State& s = TheState();
     Window* w = Lookup(window);
     if (w == nullptr) return;
-    const std::vector<HWND> children = w->children;
+    const WindowSnapshot children(w->children);
     for (HWND child : children) RemoveTree(child);
     if (Window* parent = Lookup(w->parent)) {
         auto& siblings = parent->children;
@@ -430,11 +453,24 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         w.id = child ? reinterpret_cast<INT_PTR>(hMenu) : 0;
         const HWND handle = w.handle;
 
+        // The room the window will take in the lists, before anything is made: a creation
+        // that runs out of memory leaves nothing behind, and a destruction never needs any.
+        s.destroyed.reserve(s.windows.size() + s.destroyed.size() + 1);
+        if (child) {
+            parent->children.reserve(parent->children.size() + 1);
+        } else {
+            s.topLevels.reserve(s.topLevels.size() + 1);
+        }
         if (!child) {
             if (!Driver().CreateNativeWindow(handle, w.title.c_str(), w.x, w.y, w.width, w.height)) return nullptr;
             w.nativeCreated = true;
         }
-        s.windows.emplace(reinterpret_cast<std::uintptr_t>(handle), std::move(owned));
+        try {
+            s.windows.emplace(reinterpret_cast<std::uintptr_t>(handle), std::move(owned));
+        } catch (...) {
+            if (w.nativeCreated) Driver().DestroyNativeWindow(handle);
+            throw;
+        }
         if (child) {
             parent->children.push_back(handle);
         } else {

@@ -46,6 +46,7 @@ struct Driver final : portable::DisplayDriver {
     std::vector<Frame> kept;
     bool recordingFrames = true;
     void (*presentObserver)(long) = nullptr;
+    void (*scriptEndObserver)() = nullptr;
 
     POINT cursor{};
     std::vector<MessageBoxRecord> boxes;
@@ -120,15 +121,26 @@ struct Driver final : portable::DisplayDriver {
         if (!Ready()) return false;
         Event event = std::move(script.front());
         script.pop_front();
+        try {
+            Deliver(event);
+        } catch (...) {
+            // The layer could not take the event (it ran out of memory): it comes again at
+            // the next look, as input the system could not queue yet would.
+            script.push_front(std::move(event));
+            throw;
+        }
         ++eventsTaken;
         gateStarted = false;
-        Deliver(event);
         return true;
     }
 
     bool WaitEvent(const char* waitingIn) override
     {
         if (Ready()) return true;
+        if (scriptEndObserver != nullptr) {
+            scriptEndObserver();
+            if (Ready()) return true;
+        }
         std::string why;
         if (script.empty()) {
             why = "the script is used up";
@@ -477,6 +489,8 @@ const std::vector<Frame>& KeptFrames() { return TheDriver().kept; }
 
 void OnPresent(void (*observer)(long frameNumber)) { TheDriver().presentObserver = observer; }
 
+void OnScriptEnd(void (*observer)()) { TheDriver().scriptEndObserver = observer; }
+
 const std::vector<MessageBoxRecord>& MessageBoxes() { return TheDriver().boxes; }
 
 const std::vector<std::string>& DebugLines() { return TheDriver().debugLines; }
@@ -548,6 +562,7 @@ void Reset()
     d.faults.clear();
     d.throws.clear();
     d.presentObserver = nullptr;
+    d.scriptEndObserver = nullptr;
 }
 
 }  // namespace headless

@@ -461,7 +461,14 @@ bool SdlDriver::PollEvent()
     } else if (!videoStarted || SDL_PollEvent(&event) == 0) {
         return false;
     }
-    Deliver(event);
+    try {
+        Deliver(event);
+    } catch (...) {
+        // The layer could not take the event (it ran out of memory): it comes again at the
+        // next look instead of being lost.
+        pending = event;
+        throw;
+    }
     return true;
 }
 

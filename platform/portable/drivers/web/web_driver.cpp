@@ -263,15 +263,28 @@ bool WebDriver::PollEvent()
 {
     KeepPageResponsive();
     PageEvent event{};
-    if (raycast_page_take_event(&event) == 0) {
+    if (pending) {
+        event = *pending;
+        pending.reset();
+    } else if (raycast_page_take_event(&event) == 0) {
         return false;
     }
-    Deliver(event);
+    try {
+        Deliver(event);
+    } catch (...) {
+        // The layer could not take the event (it ran out of memory): it comes again at the
+        // next look instead of being lost.
+        pending = event;
+        throw;
+    }
     return true;
 }
 
 bool WebDriver::WaitEvent(const char* waitingIn)
 {
+    if (pending) {
+        return true;
+    }
     if (windows.empty()) {
         Fatal(std::string(waitingIn) + " waits for input, but no window is open: no input can ever come");
     }

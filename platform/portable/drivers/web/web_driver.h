@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ private:
 
     DriverHost* host = nullptr;
     std::vector<std::unique_ptr<NativeWindow>> windows;
+    std::optional<PageEvent> pending;  // an event the layer could not take, delivered again
 #ifdef RAYCAST_WEB_TEST_HOOKS
     std::vector<std::string> failingCalls;
 #endif
