@@ -203,8 +203,6 @@ std::string SetUpBox(const std::string& escapedText)
 
 const char* const launchFailedBox =
     "MessageBoxA(owner=null, text=\"Error initalizing Direct3D!\", caption=\"Error Exception Thrown!\", style=0x10)";
-const char* const unknownExceptionBox =
-    "MessageBoxA(owner=null, text=\"Error Unknown Exception\", caption=\"Exception Thrown!\", style=0x10)";
 
 // ---- Settings window
 
@@ -501,9 +499,10 @@ INSTANTIATE_TEST_SUITE_P(Program, RenderFailure, ::testing::ValuesIn(RenderFailu
 
 // ---- Error boxes
 
-// An exception that is not an Error reaches the program entry when the platform runs out of
-// memory inside a call; the entry shows its own box for it and returns 0.
-TEST(CallSequence, AnExceptionOtherThanErrorGetsTheUnknownExceptionBox)
+// The layer running out of memory inside a call is that call's failure, never an exception
+// of the program's: the program shows the box of the failure it reports, and the entry's
+// box for other exceptions never appears.
+TEST(CallSequence, AllocationFailingInsideACallIsThatCallsFailure)
 {
     struct Case {
         const char* call;
@@ -513,9 +512,13 @@ TEST(CallSequence, AnExceptionOtherThanErrorGetsTheUnknownExceptionBox)
     };
     const Case cases[] = {
         {"CreateWindowExA.Zorble_Ray", 1, {"RegisterClassExA", 2},
-         {renderWindow[0], renderWindow[1], unknownExceptionBox}},
-        // Thrown inside the settings window's creation, by the colour list's.
-        {"CreateWindowExA.ComboBox", 2, {"CreateWindowExA", 3}, {settingsCreation[3], unknownExceptionBox}},
+         {renderWindow[0], renderWindow[1], "GetForegroundWindow()",
+          "MessageBoxA(owner=null, text=\"Couldnt create window!.\\n\", caption=\"Error !\", style=0x10)",
+          launchFailedBox}},
+        // Inside the settings window's creation, the colour list's.
+        {"CreateWindowExA.ComboBox", 2, {"CreateWindowExA", 3},
+         {settingsCreation[3], "MessageBoxA(owner=null, text=\"Error creating combobox!\", caption=\"Error "
+                               "Exception Thrown!\", style=0x10)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);

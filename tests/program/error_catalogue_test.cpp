@@ -3,6 +3,7 @@
 // the demo still runs.
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "program_harness.h"
@@ -91,14 +92,23 @@ const std::vector<CatalogueCase>& Catalogue()
     return cases;
 }
 
-class ErrorCatalogue : public ::testing::TestWithParam<CatalogueCase> {};
+// How a call is made to fail: it reports the failure, or the layer runs out of memory
+// inside it, which the call reports as its failure just the same.
+enum class FaultKind { Reported, OutOfMemory };
+
+class ErrorCatalogue : public ::testing::TestWithParam<std::tuple<CatalogueCase, FaultKind>> {};
 
 TEST_P(ErrorCatalogue, FaultShowsItsTextAndTheProgramCarriesOnAsDescribed)
 {
-    const CatalogueCase& c = GetParam();
-    InFreshProcess([&c] {
+    const CatalogueCase& c = std::get<0>(GetParam());
+    const FaultKind kind = std::get<1>(GetParam());
+    InFreshProcess([&c, kind] {
         for (const Fault& fault : c.faults) {
-            headless::FailCall(fault.call, fault.nth, fault.times);
+            if (kind == FaultKind::Reported) {
+                headless::FailCall(fault.call, fault.nth, fault.times);
+            } else {
+                for (long k = 0; k < fault.times; ++k) headless::ThrowBadAlloc(fault.call, fault.nth + k);
+            }
         }
         ClickSettings(goButton);
         if (c.demoRuns) {
@@ -119,8 +129,13 @@ TEST_P(ErrorCatalogue, FaultShowsItsTextAndTheProgramCarriesOnAsDescribed)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, ErrorCatalogue, ::testing::ValuesIn(Catalogue()),
-                         [](const ::testing::TestParamInfo<CatalogueCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Program, ErrorCatalogue,
+                         ::testing::Combine(::testing::ValuesIn(Catalogue()),
+                                            ::testing::Values(FaultKind::Reported, FaultKind::OutOfMemory)),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) +
+                                    (std::get<1>(row.param) == FaultKind::OutOfMemory ? "OutOfMemory" : "");
+                         });
 
 TEST(ErrorFollowUps, FailedRenderWindowNeverAttemptsTheDevice)
 {

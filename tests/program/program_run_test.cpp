@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,56 @@ TEST(ProgramRun, SettingsCloseBoxStartsTheDemoWithTheInitialSettings)
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->width, 640);
     });
+}
+
+// While the application is inactive the frame loop sleeps in WaitMessage; should every
+// WaitMessage fail, the loop still must not spin. The run is stopped after a second, and
+// then counts the waits it made: a spinning loop makes hundreds of thousands.
+void CountWaitsAndEnd(int)
+{
+    const long waits = headless::CallCount("WaitMessage");
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%ld waits in a second\n", waits);
+    if (length > 0) static_cast<void>(::write(STDERR_FILENO, text, static_cast<std::size_t>(length)));
+    std::_Exit(waits < 100 ? 0 : 1);
+}
+
+TEST(ProgramRun, InactiveFrameLoopWhoseWaitsFailDoesNotSpin)
+{
+    EXPECT_EXIT(
+        {
+            headless::FailCall("WaitMessage", 1, headless::kAlways);
+            ClickSettings(goButton);
+            headless::Play(headless::AfterFrames(2));
+            headless::Play(headless::Deactivate());
+            std::signal(SIGALRM, CountWaitsAndEnd);
+            ::alarm(1);
+            RunWinMain();
+            std::fprintf(stderr, "the frame loop ended\n");
+            std::_Exit(2);
+        },
+        ::testing::ExitedWithCode(0), "waits in a second");
+}
+
+// Two allocations that fail, first in a call of the frame loop and then in the box that
+// would report an exception: the first call only fails (a frame without pixels, a poll
+// without a snapshot), no exception reaches the program, no box is needed, and the demo
+// runs on to its close box.
+TEST(ProgramRun, AllocationsFailingInTheFrameLoopAndTheBoxNeverEndTheProgram)
+{
+    for (const char* call : {"LockRect", "GetDeviceState.keyboard", "GetDeviceState.mouse"}) {
+        SCOPED_TRACE(call);
+        InFreshProcess([call] {
+            headless::ThrowBadAlloc(call);
+            headless::ThrowBadAlloc("MessageBoxA");
+            ClickSettings(goButton);
+            PlayFramesThenClose(3);
+            EXPECT_EQ(RunWinMain(), 0);
+            EXPECT_GE(headless::CallCount(call), 1);
+            EXPECT_EQ(headless::PresentCount(), 3);
+            EXPECT_TRUE(RecordedBoxes().empty());
+        });
+    }
 }
 
 TEST(ProgramRun, FailedQueueReadsNeverOpenTheRenderWindowBesideTheSettings)

@@ -274,6 +274,7 @@ typedef struct tagCREATESTRUCTA {
 #define CB_GETDROPPEDSTATE 0x0157
 #define CB_OKAY 0
 #define CB_ERR (-1)
+#define CB_ERRSPACE (-2)
 #define CBN_SELCHANGE 1
 #define CBN_SETFOCUS 3
 #define CBN_KILLFOCUS 4

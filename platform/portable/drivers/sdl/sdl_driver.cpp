@@ -461,23 +461,53 @@ bool SdlDriver::PollEvent()
     } else if (!videoStarted || SDL_PollEvent(&event) == 0) {
         return false;
     }
-    Deliver(event);
+    try {
+        Deliver(event);
+    } catch (...) {
+        // The layer could not take the event (it ran out of memory): it comes again at the
+        // next look instead of being lost.
+        pending = event;
+        throw;
+    }
     return true;
 }
 
-void SdlDriver::WaitEvent(const char* waitingIn)
+bool SdlDriver::WaitEvent(const char* waitingIn)
 {
     if (pending) {
-        return;
+        return true;
     }
     if (!videoStarted || windows.empty()) {
         Fatal(std::string(waitingIn) + " waits for input, but no window is open: no input can ever come");
     }
     SDL_Event event;
     if (SDL_WaitEvent(&event) == 0) {
-        Fatal(std::string(waitingIn) + " cannot wait for input: " + SDL_GetError());
+        // The program sees its wait fail, as when the system cannot read its queue; one line
+        // says why, however often the program tries again.
+        if (!waitFailureReported) {
+            waitFailureReported = true;
+            std::fprintf(stderr, "%s cannot wait for input: %s\n", waitingIn, SDL_GetError());
+        }
+        return false;
     }
     pending = event;
+    return true;
+}
+
+void SdlDriver::BackOff(int milliseconds)
+{
+    if (pending) {
+        return;
+    }
+    const Uint32 start = SDL_GetTicks();
+    if (videoStarted && SDL_WaitEventTimeout(nullptr, milliseconds) == 1) {
+        return;
+    }
+    // A wait that failed at once must not make the pause shorter.
+    const Uint32 waited = SDL_GetTicks() - start;
+    if (waited < static_cast<Uint32>(milliseconds)) {
+        SDL_Delay(static_cast<Uint32>(milliseconds) - waited);
+    }
 }
 
 void SdlDriver::Deliver(const SDL_Event& event)
