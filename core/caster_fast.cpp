@@ -226,8 +226,14 @@ void CastRaysInLanes(const Raycaster& world, const VectorKernels& kernels, fastc
     rays.lineAbove = caster::FirstGridLine(world.posY, true, floor);
     rays.lineLeft = caster::FirstGridLine(world.posX, false, floor);
     rays.lineRight = caster::FirstGridLine(world.posX, true, floor);
+    for (int c = 0; c < mapSize; ++c) {
+        rays.mapColumns[c] = 0;
+    }
     for (int r = 0; r < mapSize; ++r) {
         rays.map[r] = world.map[r];
+        for (int c = 0; c < mapSize; ++c) {
+            rays.mapColumns[c] |= (world.map[r] >> c & 1u) << r;
+        }
     }
     rays.emptyPatternRows = PatternRows().rows;
     rays.stippleRows = stippleMasks.rows;

@@ -59,7 +59,10 @@ struct Rays {
     double lineAbove;
     double lineLeft;
     double lineRight;
+    // The map's rows (bit c of row r: cell (c, r) solid) and its columns (bit r of
+    // column c).
     std::uint32_t map[16];
+    std::uint32_t mapColumns[16];
     double angle[frameColumns];
     double sine[frameColumns];
     double cosine[frameColumns];

@@ -42,10 +42,21 @@ struct VectorRays {
         return lanes::SelectDoubles<Bytes>(mask, ifSet, ifClear);
     }
 
-    // Whether each lane's (x, y) lies outside the map or in a solid cell, as 32-bit lanes:
-    // floor(x / 64) lies in 0..15 exactly when x / 64 >= 0 and its truncation lies in
-    // 0..15 (the truncation of a NaN or of a value at 2^31 or beyond is none of them).
-    static RAYCAST_LANES_INLINE I32 Blocked(const std::uint32_t* map, const F64 (&x)[2], const F64 (&y)[2])
+    // The cell of a line at `along`, where it lies in the map (any cell elsewhere).
+    static RAYCAST_LANES_INLINE int LineCell(double along)
+    {
+        const double cell = along * 0.015625;
+        return cell >= 0.0 && cell < 16.0 ? static_cast<int>(cell) : 0;
+    }
+
+    // Whether each lane's crossing lies outside the map or in a solid cell, as 32-bit
+    // lanes: floor(v / 64) lies in 0..15 exactly when v / 64 >= 0 and its truncation lies
+    // in 0..15 (the truncation of a NaN or of a value at 2^31 or beyond is none of them).
+    // The lines a family crosses are the same for all its rays of one direction: the map
+    // word of that line (a row for the horizontal lines, a column for the vertical ones)
+    // is looked up once for each direction, and each lane tests its bit of it.
+    static RAYCAST_LANES_INLINE I32 Blocked(const F64 (&x)[2], const F64 (&y)[2], bool alongIsY, I32 forward,
+                                            std::uint32_t forwardWord, std::uint32_t backwardWord)
     {
         I64 nonNegative[2];
         F64 cellX[2];
@@ -58,7 +69,8 @@ struct VectorRays {
         const I32 column = lanes::TruncateToInt32<Bytes>(cellX[0], cellX[1]);
         const I32 row = lanes::TruncateToInt32<Bytes>(cellY[0], cellY[1]);
         const I32 inside = lanes::NarrowMasks<Bytes>(nonNegative[0], nonNegative[1]) & (((column | row) & ~15) == 0);
-        return ~inside | lanes::RowBits<Bytes>(map, row & 15, column & 15);
+        const U32 words = (reinterpret_cast<U32>(forward) & forwardWord) | (~reinterpret_cast<U32>(forward) & backwardWord);
+        return ~inside | lanes::BitAt<Bytes>(words, (alongIsY ? column : row) & 15);
     }
 
     // The walks of columns i .. i + group - 1 (WalkRay in ray_walk.h), and each column's
@@ -77,6 +89,8 @@ struct VectorRays {
         F64 stepAcrossV[2];
         I64 liveH[2];
         I64 liveV[2];
+        I64 up[2];
+        I64 right[2];
         RAYCAST_LANES_BOTH for (int k = 0; k < 2; ++k) {
             const int at = i + k * doubles;
             const F64 a = lanes::Load<F64>(&rays.angle[at]);
@@ -86,19 +100,19 @@ struct VectorRays {
             const F64 t = sec[k] * s;
 
             // The horizontal lines: along y, x moving by 1 / t per unit of y.
-            const I64 up = s > 0.0;
+            up[k] = s > 0.0;
             const F64 slopeH = one / t;
-            hy[k] = Select(up, Splat(rays.lineAbove), Splat(rays.lineBelow));
-            stepAlongH[k] = Select(up, Splat(64.0), Splat(-64.0));
-            stepAcrossH[k] = Select(up, slopeH * 64.0, slopeH * -64.0);
+            hy[k] = Select(up[k], Splat(rays.lineAbove), Splat(rays.lineBelow));
+            stepAlongH[k] = Select(up[k], Splat(64.0), Splat(-64.0));
+            stepAcrossH[k] = Select(up[k], slopeH * 64.0, slopeH * -64.0);
             hx[k] = (hy[k] - rays.posY) * slopeH + rays.posX;
             liveH[k] = ~((a == 0.0) | (a == rays.halfTurn));
 
             // The vertical lines: along x, y moving by t per unit of x.
-            const I64 right = c > 0.0;
-            vx[k] = Select(right, Splat(rays.lineRight), Splat(rays.lineLeft));
-            stepAlongV[k] = Select(right, Splat(64.0), Splat(-64.0));
-            stepAcrossV[k] = Select(right, t * 64.0, t * -64.0);
+            right[k] = c > 0.0;
+            vx[k] = Select(right[k], Splat(rays.lineRight), Splat(rays.lineLeft));
+            stepAlongV[k] = Select(right[k], Splat(64.0), Splat(-64.0));
+            stepAcrossV[k] = Select(right[k], t * 64.0, t * -64.0);
             vy[k] = (vx[k] - rays.posX) * t + rays.posY;
             liveV[k] = ~((a == rays.quarterTurn) | (a == rays.threeQuarterTurn));
         }
@@ -111,13 +125,22 @@ struct VectorRays {
         // it is not walking anyway, and keeps the origin as the walk of one ray does.
         I32 walkingH = lanes::NarrowMasks<Bytes>(liveH[0], liveH[1]);
         I32 walkingV = lanes::NarrowMasks<Bytes>(liveV[0], liveV[1]);
+        const I32 upLanes = lanes::NarrowMasks<Bytes>(up[0], up[1]);
+        const I32 rightLanes = lanes::NarrowMasks<Bytes>(right[0], right[1]);
+        // Each direction's line, by the same additions as in its lanes.
+        double lineAbove = rays.lineAbove;
+        double lineBelow = rays.lineBelow;
+        double lineRight = rays.lineRight;
+        double lineLeft = rays.lineLeft;
         F64 hitHX[2] = {};
         F64 hitHY[2] = {};
         F64 hitVX[2] = {};
         F64 hitVY[2] = {};
         for (;;) {
-            const I32 stopH = walkingH & Blocked(rays.map, hx, hy);
-            const I32 stopV = walkingV & Blocked(rays.map, vx, vy);
+            const I32 stopH = walkingH & Blocked(hx, hy, true, upLanes, rays.map[LineCell(lineAbove)],
+                                                 rays.map[LineCell(lineBelow)]);
+            const I32 stopV = walkingV & Blocked(vx, vy, false, rightLanes, rays.mapColumns[LineCell(lineRight)],
+                                                 rays.mapColumns[LineCell(lineLeft)]);
             walkingH &= ~stopH;
             walkingV &= ~stopV;
             const I64 stoppedH[2] = {lanes::WidenMask<Bytes, 0>(stopH), lanes::WidenMask<Bytes, 1>(stopH)};
@@ -131,6 +154,10 @@ struct VectorRays {
             if (lanes::AllZero<Bytes>(reinterpret_cast<U32>(walkingH | walkingV))) {
                 break;
             }
+            lineAbove = lineAbove + 64.0;
+            lineBelow = lineBelow + -64.0;
+            lineRight = lineRight + 64.0;
+            lineLeft = lineLeft + -64.0;
             RAYCAST_LANES_BOTH for (int k = 0; k < 2; ++k) {
                 hx[k] = hx[k] + stepAcrossH[k];
                 hy[k] = hy[k] + stepAlongH[k];

@@ -639,5 +639,30 @@ RAYCAST_LANES_INLINE typename Vectors<Bytes>::F64 Floor(typename Vectors<Bytes>:
     return SelectDoubles<Bytes>(magnitude < 4503599627370496.0, whole, v);
 }
 
+// Lane k: -1 where bit index[k] of words[k] is set, 0 elsewhere, for indices in 0..15.
+template <int Bytes>
+RAYCAST_LANES_INLINE typename Vectors<Bytes>::I32 BitAt(typename Vectors<Bytes>::U32 words,
+                                                        typename Vectors<Bytes>::I32 index)
+{
+    using U32 = typename Vectors<Bytes>::U32;
+    using I32 = typename Vectors<Bytes>::I32;
+#if defined(__SSE2__) && !defined(__AVX2__)
+    if constexpr (Bytes == 16) {
+        // No shift by a count per lane: 2^index built as a float's exponent and converted.
+        const __m128i bit = _mm_cvttps_epi32(
+            _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(reinterpret_cast<__m128i>(index), _mm_set1_epi32(127)), 23)));
+        return reinterpret_cast<I32>(_mm_cmpeq_epi32(_mm_and_si128(reinterpret_cast<__m128i>(words), bit), bit));
+    }
+#endif
+#if defined(__wasm_simd128__)
+    if constexpr (Bytes == 16) {
+        const v128_t bit = wasm_u32x4_trunc_sat_f32x4(
+            wasm_i32x4_shl(wasm_i32x4_add(reinterpret_cast<v128_t>(index), wasm_i32x4_splat(127)), 23));
+        return reinterpret_cast<I32>(wasm_i32x4_eq(wasm_v128_and(reinterpret_cast<v128_t>(words), bit), bit));
+    }
+#endif
+    return -reinterpret_cast<I32>((words >> reinterpret_cast<U32>(index)) & 1u);
+}
+
 }  // namespace
 }  // namespace lanes
