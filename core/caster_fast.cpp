@@ -95,6 +95,27 @@ constexpr StippleMasks MakeStippleMasks()
 
 constexpr StippleMasks stippleMasks = MakeStippleMasks();
 
+// The same masks column by column, for the vector kernels: [period 4, 3, 2][half][column].
+struct StippleByColumn {
+    std::uint32_t rows[3][2][frameColumns];
+};
+
+constexpr StippleByColumn MakeStippleByColumn()
+{
+    StippleByColumn masks{};
+    for (int band = 0; band < 3; ++band) {
+        const int period = 4 - band;
+        for (int half = 0; half < 2; ++half) {
+            for (int i = 0; i < frameColumns; ++i) {
+                masks.rows[band][half][i] = stippleMasks.rows[period][i % period][half];
+            }
+        }
+    }
+    return masks;
+}
+
+constexpr StippleByColumn stippleByColumn = MakeStippleByColumn();
+
 // Sets the cells of column i in the rows of a row-reversed mask half to `value` (or to
 // the template's cell).
 template <typename CellValue>
@@ -236,7 +257,7 @@ void CastRaysInLanes(const Raycaster& world, const VectorKernels& kernels, fastc
         }
     }
     rays.emptyPatternRows = PatternRows().rows;
-    rays.stippleRows = stippleMasks.rows;
+    rays.stippleByColumn = stippleByColumn.rows;
 
     fastcast::ColumnHits hits;
     std::uint32_t leftOver[frameColumns / 32];

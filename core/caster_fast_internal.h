@@ -70,8 +70,10 @@ struct Rays {
     // Bit 31 - r of [pattern][k] set: pattern row r of the pattern leaves the cells of
     // pattern column k empty.
     const std::uint32_t (*emptyPatternRows)[16];
-    // Row-reversed masks of the rows j with j % period == phase, for rows 0..31 and 32..63.
-    const std::uint32_t (*stippleRows)[4][2];
+    // Row-reversed masks of the rows the stipple keeps empty in each column at each
+    // distance: [0] from 192 on (period 4), [1] from 256 on (period 3), [2] from 384 on
+    // (period 2); rows 0..31 and 32..63.
+    const std::uint32_t (*stippleByColumn)[2][frameColumns];
 };
 
 // Each column's hit, kept for the columns the kernels leave to the scalar steps.

@@ -14,7 +14,6 @@
 #include <cstdint>
 
 #include "core/caster_fast_internal.h"
-#include "core/caster_steps.h"
 #include "core/vector_lanes.h"
 
 // The loops over a group's two vectors, unrolled, so that the vectors stay in registers.
@@ -275,25 +274,23 @@ struct VectorRays {
             lanes::Store(&slices.sliceRowAtZero[at], Select(described[k], -top[k], F64{}));
         }
 
-        // The pattern's rows and the stipple's, from their tables.
-        for (int lane = 0; lane < group; ++lane) {
-            const int column = i + lane;
-            std::uint32_t emptyRows = 0;
-            std::uint32_t stippleLow = 0;
-            std::uint32_t stippleHigh = 0;
-            if (describedLanes[lane] != 0) {
-                emptyRows = rays.emptyPatternRows[patternLanes[lane] & 1][texColumn[lane]];
-                const int period = caster::StipplePeriod(perp[lane / doubles][lane % doubles]);
-                if (period != 0) {
-                    stippleLow = rays.stippleRows[period][column % period][0];
-                    stippleHigh = rays.stippleRows[period][column % period][1];
-                }
-            }
-            slices.emptyPatternRows[column] = emptyRows;
-            slices.stippleRows[0][column] = stippleLow;
-            slices.stippleRows[1][column] = stippleHigh;
-            slices.paintedRows[0][column] = 0;
-            slices.paintedRows[1][column] = 0;
+        // The pattern's rows, and the stipple's by distance (StipplePeriod in
+        // caster_steps.h: 2 from 384 on, 3 from 256, 4 from 192).
+        lanes::Store(&slices.emptyPatternRows[i],
+                     lanes::Lookup32<Bytes>(&rays.emptyPatternRows[0][0], (patternLanes & 16) | texColumn) &
+                         reinterpret_cast<U32>(describedLanes));
+        const I32 from384 = lanes::NarrowMasks<Bytes>(perp[0] >= 384.0, perp[1] >= 384.0);
+        const I32 from256 = lanes::NarrowMasks<Bytes>(perp[0] >= 256.0, perp[1] >= 256.0);
+        const I32 from192 = lanes::NarrowMasks<Bytes>(perp[0] >= 192.0, perp[1] >= 192.0);
+        const U32 period2 = reinterpret_cast<U32>(from384 & describedLanes);
+        const U32 period3 = reinterpret_cast<U32>(from256 & ~from384 & describedLanes);
+        const U32 period4 = reinterpret_cast<U32>(from192 & ~from256 & describedLanes);
+        RAYCAST_LANES_BOTH for (int half = 0; half < 2; ++half) {
+            lanes::Store(&slices.stippleRows[half][i],
+                         (lanes::Load<U32>(&rays.stippleByColumn[0][half][i]) & period4) |
+                             (lanes::Load<U32>(&rays.stippleByColumn[1][half][i]) & period3) |
+                             (lanes::Load<U32>(&rays.stippleByColumn[2][half][i]) & period2));
+            lanes::Store(&slices.paintedRows[half][i], U32{});
         }
     }
 

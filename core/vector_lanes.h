@@ -664,5 +664,47 @@ RAYCAST_LANES_INLINE typename Vectors<Bytes>::I32 BitAt(typename Vectors<Bytes>:
     return -reinterpret_cast<I32>((words >> reinterpret_cast<U32>(index)) & 1u);
 }
 
+// Lane k: table[index[k]], for the 32 words of `table` and indices in 0..31.
+template <int Bytes>
+RAYCAST_LANES_INLINE typename Vectors<Bytes>::U32 Lookup32(const std::uint32_t* table,
+                                                           typename Vectors<Bytes>::I32 index)
+{
+    using U32 = typename Vectors<Bytes>::U32;
+#if defined(__AVX512F__)
+    if constexpr (Bytes == 64) {
+        // Bit 4 of the index picks the second 16 words.
+        return reinterpret_cast<U32>(_mm512_permutex2var_epi32(_mm512_loadu_si512(table), reinterpret_cast<__m512i>(index),
+                                                               _mm512_loadu_si512(table + 16)));
+    }
+#endif
+    if constexpr (Bytes == 32 && fastLanePermutation<32>) {
+        const U32 at = reinterpret_cast<U32>(index);
+        const U32 quarter[4] = {PermuteLanes<32>(Load<U32>(table), at), PermuteLanes<32>(Load<U32>(table + 8), at),
+                                PermuteLanes<32>(Load<U32>(table + 16), at), PermuteLanes<32>(Load<U32>(table + 24), at)};
+        const U32 second = reinterpret_cast<U32>((index & 8) != 0);
+        const U32 upper = reinterpret_cast<U32>((index & 16) != 0);
+        const U32 low = (quarter[1] & second) | (quarter[0] & ~second);
+        const U32 high = (quarter[3] & second) | (quarter[2] & ~second);
+        return (high & upper) | (low & ~upper);
+    } else if constexpr (Bytes == 16) {
+#if defined(__SSE2__)
+        const __m128i lanes = reinterpret_cast<__m128i>(index);
+        return reinterpret_cast<U32>(_mm_set_epi32(static_cast<int>(table[_mm_extract_epi16(lanes, 6)]),
+                                                   static_cast<int>(table[_mm_extract_epi16(lanes, 4)]),
+                                                   static_cast<int>(table[_mm_extract_epi16(lanes, 2)]),
+                                                   static_cast<int>(table[_mm_extract_epi16(lanes, 0)])));
+#elif defined(__wasm_simd128__)
+        const v128_t lanes = reinterpret_cast<v128_t>(index);
+        return reinterpret_cast<U32>(wasm_u32x4_make(table[wasm_i32x4_extract_lane(lanes, 0)], table[wasm_i32x4_extract_lane(lanes, 1)],
+                                                     table[wasm_i32x4_extract_lane(lanes, 2)], table[wasm_i32x4_extract_lane(lanes, 3)]));
+#endif
+    }
+    U32 words{};
+    for (int k = 0; k < Vectors<Bytes>::words; ++k) {
+        words[k] = table[index[k]];
+    }
+    return words;
+}
+
 }  // namespace
 }  // namespace lanes
