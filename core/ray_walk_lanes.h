@@ -50,31 +50,72 @@ struct VectorRays {
 
     // Whether each lane's crossing lies outside the map or in a solid cell, as 32-bit
     // lanes: floor(v / 64) lies in 0..15 exactly when v / 64 >= 0 and its truncation lies
-    // in 0..15 (the truncation of a NaN or of a value at 2^31 or beyond is none of them).
+    // in 0..15 (the truncation of a NaN or of a value at 2^31 or beyond is none of them),
+    // and exactly when its floor, converted, lies in 0..15.
     // The lines a family crosses are the same for all its rays of one direction: the map
     // word of that line (a row for the horizontal lines, a column for the vertical ones)
     // is looked up once for each direction, and each lane tests its bit of it.
     static RAYCAST_LANES_INLINE I32 Blocked(const F64 (&x)[2], const F64 (&y)[2], bool alongIsY, I32 forward,
                                             std::uint32_t forwardWord, std::uint32_t backwardWord)
     {
-        I64 nonNegative[2];
         F64 cellX[2];
         F64 cellY[2];
         RAYCAST_LANES_BOTH for (int k = 0; k < 2; ++k) {
             cellX[k] = x[k] * 0.015625;
             cellY[k] = y[k] * 0.015625;
-            nonNegative[k] = (cellX[k] >= 0.0) & (cellY[k] >= 0.0);
         }
-        const I32 column = lanes::TruncateToInt32<Bytes>(cellX[0], cellX[1]);
-        const I32 row = lanes::TruncateToInt32<Bytes>(cellY[0], cellY[1]);
-        const I32 inside = lanes::NarrowMasks<Bytes>(nonNegative[0], nonNegative[1]) & (((column | row) & ~15) == 0);
-        const U32 words = (reinterpret_cast<U32>(forward) & forwardWord) | (~reinterpret_cast<U32>(forward) & backwardWord);
+        I32 inside;
+        I32 column;
+        I32 row;
+        if constexpr (lanes::fastFloor<Bytes>) {
+            column = lanes::TruncateToInt32<Bytes>(lanes::Floor<Bytes>(cellX[0]), lanes::Floor<Bytes>(cellX[1]));
+            row = lanes::TruncateToInt32<Bytes>(lanes::Floor<Bytes>(cellY[0]), lanes::Floor<Bytes>(cellY[1]));
+            inside = ((column | row) & ~15) == 0;
+        } else {
+            I64 nonNegative[2];
+            RAYCAST_LANES_BOTH for (int k = 0; k < 2; ++k) {
+                nonNegative[k] = (cellX[k] >= 0.0) & (cellY[k] >= 0.0);
+            }
+            column = lanes::TruncateToInt32<Bytes>(cellX[0], cellX[1]);
+            row = lanes::TruncateToInt32<Bytes>(cellY[0], cellY[1]);
+            inside = lanes::NarrowMasks<Bytes>(nonNegative[0], nonNegative[1]) & (((column | row) & ~15) == 0);
+        }
+        const U32 words = reinterpret_cast<U32>(lanes::SelectByTop<Bytes>(
+            forward, lanes::Splat<I32>(static_cast<std::int32_t>(forwardWord)),
+            lanes::Splat<I32>(static_cast<std::int32_t>(backwardWord))));
         return ~inside | lanes::BitAt<Bytes>(words, (alongIsY ? column : row) & 15);
+    }
+
+    // The map words of the lines the walks cross, step by step: the same for every group.
+    static constexpr int tabulatedSteps = 20;
+    struct LineWords {
+        std::uint32_t above[tabulatedSteps];
+        std::uint32_t below[tabulatedSteps];
+        std::uint32_t right[tabulatedSteps];
+        std::uint32_t left[tabulatedSteps];
+    };
+
+    static void TabulateLineWords(const Rays& rays, LineWords& words)
+    {
+        double lineAbove = rays.lineAbove;
+        double lineBelow = rays.lineBelow;
+        double lineRight = rays.lineRight;
+        double lineLeft = rays.lineLeft;
+        for (int n = 0; n < tabulatedSteps; ++n) {
+            words.above[n] = rays.map[LineCell(lineAbove)];
+            words.below[n] = rays.map[LineCell(lineBelow)];
+            words.right[n] = rays.mapColumns[LineCell(lineRight)];
+            words.left[n] = rays.mapColumns[LineCell(lineLeft)];
+            lineAbove = lineAbove + 64.0;
+            lineBelow = lineBelow + -64.0;
+            lineRight = lineRight + 64.0;
+            lineLeft = lineLeft + -64.0;
+        }
     }
 
     // The walks of columns i .. i + group - 1 (WalkRay in ray_walk.h), and each column's
     // side, perpendicular distance and hit point.
-    static RAYCAST_LANES_INLINE void WalkGroup(const Rays& rays, int i, ColumnHits& hits)
+    static RAYCAST_LANES_INLINE void WalkGroup(const Rays& rays, const LineWords& words, int i, ColumnHits& hits)
     {
         const F64 one = Splat(1.0);
         F64 sec[2];
@@ -135,11 +176,15 @@ struct VectorRays {
         F64 hitHY[2] = {};
         F64 hitVX[2] = {};
         F64 hitVY[2] = {};
-        for (;;) {
-            const I32 stopH = walkingH & Blocked(hx, hy, true, upLanes, rays.map[LineCell(lineAbove)],
-                                                 rays.map[LineCell(lineBelow)]);
-            const I32 stopV = walkingV & Blocked(vx, vy, false, rightLanes, rays.mapColumns[LineCell(lineRight)],
-                                                 rays.mapColumns[LineCell(lineLeft)]);
+        for (int step = 0;; ++step) {
+            // The lines leave the map within 17 steps; the table covers more.
+            const bool tabulated = step < tabulatedSteps;
+            const I32 stopH =
+                walkingH & Blocked(hx, hy, true, upLanes, tabulated ? words.above[step] : rays.map[LineCell(lineAbove)],
+                                   tabulated ? words.below[step] : rays.map[LineCell(lineBelow)]);
+            const I32 stopV = walkingV & Blocked(vx, vy, false, rightLanes,
+                                                 tabulated ? words.right[step] : rays.mapColumns[LineCell(lineRight)],
+                                                 tabulated ? words.left[step] : rays.mapColumns[LineCell(lineLeft)]);
             walkingH &= ~stopH;
             walkingV &= ~stopV;
             const I64 stoppedH[2] = {lanes::WidenMask<Bytes, 0>(stopH), lanes::WidenMask<Bytes, 1>(stopH)};
@@ -296,8 +341,10 @@ struct VectorRays {
 
     static void Cast(const Rays& rays, Slices& slices, ColumnHits& hits, std::uint32_t* leftOver)
     {
+        LineWords words;
+        TabulateLineWords(rays, words);
         for (int i = 0; i < frameColumns; i += group) {
-            WalkGroup(rays, i, hits);
+            WalkGroup(rays, words, i, hits);
         }
         for (int w = 0; w < frameColumns / 32; ++w) {
             leftOver[w] = 0;

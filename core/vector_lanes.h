@@ -600,6 +600,20 @@ RAYCAST_LANES_INLINE typename Vectors<Bytes>::F64 Abs(typename Vectors<Bytes>::F
     return reinterpret_cast<F64>(reinterpret_cast<I64>(v) & 0x7FFFFFFFFFFFFFFFll);
 }
 
+// Whether Floor is one instruction here.
+template <int Bytes>
+constexpr bool fastFloor =
+#if defined(__AVX512F__)
+    Bytes == 64 ||
+#endif
+#if defined(__AVX__)
+    Bytes == 32 ||
+#endif
+#if defined(__SSE4_1__) || defined(__wasm_simd128__)
+    Bytes == 16 ||
+#endif
+    false;
+
 // floor(v) lane by lane, exact for every double (a zero result may have either sign).
 template <int Bytes>
 RAYCAST_LANES_INLINE typename Vectors<Bytes>::F64 Floor(typename Vectors<Bytes>::F64 v)
