@@ -2,7 +2,7 @@
 
 // The fast cast's painter, written once over vectors of `Bytes` bytes and compiled at
 // each width by the fast_path_<instruction set>.cpp files (see vector_lanes.h for why
-// everything here has internal linkage): `lanes` neighbouring columns of one frame row
+// everything here has internal linkage): one frame row of `lanes` neighbouring columns
 // per step.
 
 #include <cstddef>
@@ -67,43 +67,72 @@ struct VectorPaint {
         }
     }
 
-    // Row by row, all the chunks of a row in turn: the frame and the template stream
-    // through the cache once, each line of cells written whole (column by column, the
-    // two would not stay in the first-level cache together).
     static void Paint(const Slices& slices, const std::int32_t* templateCells, std::int32_t* cells)
     {
         RowMasks masks;
         MaskRows(slices, masks);
         const I32 wall = lanes::Splat<I32>(std::int32_t{cellWall});
-        for (int j = 0; j < viewMaskRows; ++j) {
-            const int half = j / 32;
-            const int shift = j % 32;
-            const double row = static_cast<double>(j);
-            for (int i = 0; i < frameColumns; i += lanes) {
-                const std::size_t at = static_cast<std::size_t>(j) * frameColumns + i;
-                const I32 templateRow = lanes::Load<I32>(templateCells + at);
-                if (j < masks.firstRow[i / lanes] || j > masks.lastRow[i / lanes]) {
-                    lanes::Store(cells + at, templateRow);
-                    continue;
+        for (int i = 0; i < frameColumns; i += lanes) {
+            const int firstRow = masks.firstRow[i / lanes];
+            const int lastRow = masks.lastRow[i / lanes];
+            const auto copyRows = [&](int from, int to) {
+                for (int j = from; j < to; ++j) {
+                    const std::size_t at = static_cast<std::size_t>(j) * frameColumns + i;
+                    lanes::Store(cells + at, lanes::Load<I32>(templateCells + at));
                 }
-                // The pattern row of every lane, exactly as the scalar formula: row j lies
-                // j - topRow rows into the slice (whole numbers far below 2^53, so the sum
-                // is exact), times 16 / H in one IEEE product, truncated. Rows outside the
-                // slice may give any pattern row, and so any bit: their `keep` bit
-                // decides. A slice too tall for the formula has only rows painted outright.
-                const F64 sliceRowLow = lanes::Load<F64>(&slices.sliceRowAtZero[i]) + row;
-                const F64 sliceRowHigh = lanes::Load<F64>(&slices.sliceRowAtZero[i + doubles]) + row;
-                const I32 patternRow =
-                    lanes::TruncateToInt32<Bytes>(sliceRowLow * lanes::Load<F64>(&slices.scaled[i]),
-                                                  sliceRowHigh * lanes::Load<F64>(&slices.scaled[i + doubles]));
-                const U32 keep = lanes::Load<U32>(&masks.keep[half][i]) << shift;
-                const U32 painted = lanes::Load<U32>(&slices.paintedRows[half][i]) << shift;
-                const I32 keepTemplate =
-                    (reinterpret_cast<I32>(keep) |
-                     lanes::BitToTop<Bytes>(lanes::Load<U32>(&slices.emptyPatternRows[i]), patternRow)) &
-                    ~reinterpret_cast<I32>(painted);
-                lanes::Store(cells + at, lanes::SelectByTop<Bytes>(keepTemplate, templateRow, wall));
+            };
+            if (firstRow > lastRow) {
+                copyRows(0, viewMaskRows);
+                continue;
             }
+            copyRows(0, firstRow);
+            if (!masks.patterned[i / lanes]) {
+                // Only slices too tall for the formula, painted as worked out.
+                for (int half = firstRow / 32; half <= lastRow / 32; ++half) {
+                    const int from = firstRow > 32 * half ? firstRow : 32 * half;
+                    const int to = lastRow < 32 * half + 31 ? lastRow : 32 * half + 31;
+                    U32 painted = lanes::Load<U32>(&slices.paintedRows[half][i]) << (from - 32 * half);
+                    for (int j = from; j <= to; ++j) {
+                        const std::size_t at = static_cast<std::size_t>(j) * frameColumns + i;
+                        lanes::Store(cells + at, lanes::SelectByTop<Bytes>(~reinterpret_cast<I32>(painted),
+                                                                           lanes::Load<I32>(templateCells + at), wall));
+                        painted <<= 1;
+                    }
+                }
+                copyRows(lastRow + 1, viewMaskRows);
+                continue;
+            }
+            const U32 emptyRows = lanes::Load<U32>(&slices.emptyPatternRows[i]);
+            const F64 scaledLow = lanes::Load<F64>(&slices.scaled[i]);
+            const F64 scaledHigh = lanes::Load<F64>(&slices.scaled[i + doubles]);
+            // Row j's place in the slice, j - topRow: whole numbers far below 2^53, so
+            // adding 1 per row keeps them exact.
+            F64 sliceRowLow = lanes::Load<F64>(&slices.sliceRowAtZero[i]) + static_cast<double>(firstRow);
+            F64 sliceRowHigh = lanes::Load<F64>(&slices.sliceRowAtZero[i + doubles]) + static_cast<double>(firstRow);
+            for (int half = firstRow / 32; half <= lastRow / 32; ++half) {
+                const int from = firstRow > 32 * half ? firstRow : 32 * half;
+                const int to = lastRow < 32 * half + 31 ? lastRow : 32 * half + 31;
+                // Row j's bit at the top: the masks move up one bit per row.
+                U32 keep = lanes::Load<U32>(&masks.keep[half][i]) << (from - 32 * half);
+                U32 painted = lanes::Load<U32>(&slices.paintedRows[half][i]) << (from - 32 * half);
+                for (int j = from; j <= to; ++j) {
+                    // The pattern row of every lane, exactly as the scalar formula: one IEEE
+                    // product, truncated. Rows outside the slice may give any pattern row,
+                    // and so any bit: their `keep` bit decides.
+                    const I32 patternRow =
+                        lanes::TruncateToInt32<Bytes>(sliceRowLow * scaledLow, sliceRowHigh * scaledHigh);
+                    const I32 keepTemplate = (reinterpret_cast<I32>(keep) | lanes::BitToTop<Bytes>(emptyRows, patternRow)) &
+                                             ~reinterpret_cast<I32>(painted);
+                    const std::size_t at = static_cast<std::size_t>(j) * frameColumns + i;
+                    lanes::Store(cells + at,
+                                 lanes::SelectByTop<Bytes>(keepTemplate, lanes::Load<I32>(templateCells + at), wall));
+                    sliceRowLow += 1.0;
+                    sliceRowHigh += 1.0;
+                    keep <<= 1;
+                    painted <<= 1;
+                }
+            }
+            copyRows(lastRow + 1, viewMaskRows);
         }
         const std::size_t panelStart = static_cast<std::size_t>(viewMaskRows) * frameColumns;
         __builtin_memcpy(cells + panelStart, templateCells + panelStart, (frameCells - panelStart) * sizeof(std::int32_t));
