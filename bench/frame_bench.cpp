@@ -3,19 +3,21 @@
 //
 // The program's singletons live for the whole process and start only once, so every run
 // of this benchmark starts the program in a child process: the child picks the settings a
-// user would click, and after every presented frame writes one byte into a pipe. One
-// iteration is one frame of the child. The parent polls the pipe instead of blocking on
-// it, so that its CPU time, which Google Benchmark sizes the runs by, follows the child's
-// frames.
-
+// user would click and times its own frames, from one present to the next, by its wall
+// clock and by its CPU clock. It sends the times through a pipe a batch at a time, and the
+// parent, blocked on the pipe in between, reports the wall times as the iterations'
+// (manual) times and the CPU times as the counter frame_cpu. The parent takes no core
+// while the child draws, and wakes once per batch: pinned to one core or two, the two
+// figures agree unless something else takes the child's core.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 
 #include "platform/portable/drivers/headless/headless.h"
@@ -27,16 +29,47 @@ using namespace program_script;
 
 // Frames the child draws before the first one is counted.
 constexpr int warmUpFrames = 20;
+// Frames timed per report.
+constexpr int framesPerReport = 16;
+
+struct FrameTime {
+    double wallSeconds;
+    double cpuSeconds;
+};
 
 int frameReports = -1;
 
+double Seconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void ReportFrame(long)
 {
-    const char frame = 1;
-    if (write(frameReports, &frame, 1) != 1) {
-        // The parent has stopped counting.
-        headless::Play(headless::Close(renderTitle));
+    static bool started = false;
+    static double lastWall = 0.0;
+    static double lastCpu = 0.0;
+    static FrameTime batch[framesPerReport];
+    static int batched = 0;
+    const double wall = Seconds(CLOCK_MONOTONIC);
+    const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    if (started) {
+        batch[batched++] = FrameTime{wall - lastWall, cpu - lastCpu};
     }
+    started = true;
+    if (batched == framesPerReport) {
+        batched = 0;
+        if (write(frameReports, batch, sizeof batch) != static_cast<ssize_t>(sizeof batch)) {
+            // The parent has stopped counting.
+            headless::Play(headless::Close(renderTitle));
+        }
+    }
+    // The time spent reporting belongs to the frame that follows, as a little of the
+    // loop's own work does.
+    lastWall = Seconds(CLOCK_MONOTONIC);
+    lastCpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 [[noreturn]] void RunProgram(int reports, int width)
@@ -51,19 +84,21 @@ void ReportFrame(long)
     std::_Exit(RunWinMain());
 }
 
-// The next frame the child reports; false once the child has ended.
-bool NextFrame(int reports)
+// The child's next batch of frame times; false once the child has ended.
+bool NextReport(int reports, FrameTime (&batch)[framesPerReport])
 {
-    for (;;) {
-        char frame;
-        const ssize_t got = read(reports, &frame, 1);
-        if (got == 1) {
-            return true;
-        }
-        if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+    char* into = reinterpret_cast<char*>(batch);
+    std::size_t left = sizeof batch;
+    while (left > 0) {
+        const ssize_t got = read(reports, into, left);
+        if (got > 0) {
+            into += got;
+            left -= static_cast<std::size_t>(got);
+        } else if (got == 0 || errno != EINTR) {
             return false;
         }
     }
+    return true;
 }
 
 void BM_Frame(benchmark::State& state)
@@ -84,27 +119,36 @@ void BM_Frame(benchmark::State& state)
     }
     close(pipeEnds[1]);
     const int reports = pipeEnds[0];
-    fcntl(reports, F_SETFL, fcntl(reports, F_GETFL) | O_NONBLOCK);
 
+    FrameTime batch[framesPerReport];
     bool running = true;
-    for (int frame = 0; frame < warmUpFrames && running; ++frame) {
-        running = NextFrame(reports);
+    for (int frame = 0; frame < warmUpFrames && running; frame += framesPerReport) {
+        running = NextReport(reports, batch);
     }
+    double cpuSeconds = 0.0;
     if (!running) {
         state.SkipWithError("the program ended before its first frames");
     } else {
+        int next = framesPerReport;
         for (auto _ : state) {
-            if (!NextFrame(reports)) {
-                state.SkipWithError("the program ended");
-                break;
+            if (next == framesPerReport) {
+                if (!NextReport(reports, batch)) {
+                    state.SkipWithError("the program ended");
+                    break;
+                }
+                next = 0;
             }
+            state.SetIterationTime(batch[next].wallSeconds);
+            cpuSeconds += batch[next].cpuSeconds;
+            ++next;
         }
     }
     close(reports);
     int status = 0;
     waitpid(child, &status, 0);
+    state.counters["frame_cpu"] = benchmark::Counter(cpuSeconds, benchmark::Counter::kAvgIterations);
     state.SetLabel("noise");
 }
-BENCHMARK(BM_Frame)->Arg(640);
+BENCHMARK(BM_Frame)->Arg(640)->UseManualTime();
 
 }  // namespace

@@ -165,7 +165,18 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             if (!run.error_occurred && (median || single)) {
-                seconds[run.run_name.str()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                // BM_Frame's times are the program's own (manual time): named as the others.
+                std::string name = run.run_name.str();
+                const std::string manual = "/manual_time";
+                if (name.size() > manual.size() && name.compare(name.size() - manual.size(), manual.size(), manual) == 0) {
+                    name.resize(name.size() - manual.size());
+                }
+                const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+                seconds[name] = run.GetAdjustedRealTime() / unit;
+                const auto cpu = run.counters.find("frame_cpu");
+                if (cpu != run.counters.end()) {
+                    programCpuSeconds[name] = cpu->second.value;
+                }
             }
         }
     }
@@ -191,13 +202,13 @@ public:
             {"BM_Fill/640", ""},
             {"BM_Fill/320", ""},
             {"BM_DrawLiteral/640", ""},
-            {"BM_DrawNoise/640", best ? "<= 1.5 (1.8 at most)" : sse2 ? "<= 4" : ""},
+            {"BM_DrawNoise/640", best ? "<= 1.6" : sse2 ? "<= 4.0" : ""},
             {"BM_DrawNoise/320", ""},
             {"BM_DrawNoiseAllWalls", ""},
             {"BM_DrawNoiseNoWalls", ""},
             {"BM_DrawSolid/640", best ? "<= 1.1" : ""},
             {"BM_DrawSolid/320", ""},
-            {"BM_CastFrame", best ? "<= 0.25" : sse2 ? "<= 0.45" : ""},
+            {"BM_CastFrame", best ? "<= 0.20" : sse2 ? "<= 0.30" : ""},
             {"BM_Frame/640", best ? "<= 3.5" : ""},
         };
         out << "\n| Benchmark | median time | ratio to BM_Fill/640 | goal |\n|---|---:|---:|---|\n";
@@ -209,6 +220,13 @@ public:
             char row[200];
             std::snprintf(row, sizeof row, "| %s | %.1f us | %.2f | %s |\n", line.name, time * 1e6, time / fill,
                           line.goal);
+            out << row;
+        }
+        const auto cpu = programCpuSeconds.find("BM_Frame/640");
+        if (cpu != programCpuSeconds.end()) {
+            char row[160];
+            std::snprintf(row, sizeof row, "\nBM_Frame/640: the program's CPU time %.1f us a frame (ratio %.2f), its wall time %.1f us\n",
+                          cpu->second * 1e6, cpu->second / fill, Seconds("BM_Frame/640") * 1e6);
             out << row;
         }
         const double literal = Seconds("BM_DrawLiteral/640");
@@ -228,6 +246,7 @@ private:
     }
 
     std::map<std::string, double> seconds;
+    std::map<std::string, double> programCpuSeconds;
 };
 
 // --fast_path=NAME (portable, sse2, simd128, avx2 or avx512) pins the version of CastFrame and

@@ -98,6 +98,27 @@ constexpr StippleMasks MakeStippleMasks()
 
 constexpr StippleMasks stippleMasks = MakeStippleMasks();
 
+// The same masks column by column, for the vector kernels: [period 4, 3, 2][half][column].
+struct StippleByColumn {
+    std::uint32_t rows[3][2][frameColumns];
+};
+
+constexpr StippleByColumn MakeStippleByColumn()
+{
+    StippleByColumn masks{};
+    for (int band = 0; band < 3; ++band) {
+        const int period = 4 - band;
+        for (int half = 0; half < 2; ++half) {
+            for (int i = 0; i < frameColumns; ++i) {
+                masks.rows[band][half][i] = stippleMasks.rows[period][i % period][half];
+            }
+        }
+    }
+    return masks;
+}
+
+constexpr StippleByColumn stippleByColumn = MakeStippleByColumn();
+
 // Sets the cells of column i in the rows of a row-reversed mask half to `value` (or to
 // the template's cell).
 template <typename CellValue>
@@ -133,10 +154,129 @@ void PaintSlicesPortable(const fastcast::Slices& slices, const std::int32_t* tem
     }
 }
 
-fastcast::PaintSlices ActivePainter()
+// Describes column i's slice from its hit (the column's slice stays empty for an edge or
+// a slice with no rows in the view).
+void DescribeColumn(const Raycaster& world, int i, const caster::RayHit& ray, double perp, bool edge,
+                    fastcast::Slices& slices)
 {
-    const VectorKernels* vector = ActiveVectorKernels();
-    return vector != nullptr ? vector->paint : PaintSlicesPortable;
+    slices.first[i] = 0;
+    slices.lastRow[i] = -1;
+    slices.topRow[i] = 0;
+    slices.scaled[i] = 0.0;
+    slices.sliceRowAtZero[i] = 0.0;
+    slices.emptyPatternRows[i] = 0;
+    slices.stippleRows[0][i] = 0;
+    slices.stippleRows[1][i] = 0;
+    slices.paintedRows[0][i] = 0;
+    slices.paintedRows[1][i] = 0;
+    if (edge) {
+        return;
+    }
+
+    const caster::SliceRows slice = caster::SliceOf(world, perp, [](double x) { return Floor(x); });
+    if (!(slice.rowStart < slice.rowLimit)) {
+        return;
+    }
+    const double height = slice.height;
+    const double top = slice.top;
+
+    // floor(h / 64) < 0 or > 15 exactly when h / 64 < 0 or >= 16; fmod(cell row, 2)
+    // is nonzero for an odd row and for a row with no finite value.
+    const double cellX = ray.hitX * 0.015625;
+    const bool besideMap = cellX < 0.0 || cellX >= 16.0;
+    const int pattern = besideMap && std::fmod(Floor(ray.hitY * 0.015625), 2.0) != 0.0 ? 1 : 0;
+    const std::uint32_t emptyRows = PatternRows().rows[pattern][(ray.tex / 4) & 15];
+    const int period = caster::StipplePeriod(perp);
+    const int first = static_cast<int>(slice.rowStart);
+    const int limit = static_cast<int>(slice.rowLimit);
+
+    if (height >= 1.0 && height < 1073741824.0) {
+        // The slice's top row is a whole number above -2^30, and row j lies j - top
+        // rows into the slice.
+        slices.first[i] = first;
+        slices.lastRow[i] = limit - 1;
+        slices.topRow[i] = static_cast<int>(top);
+        slices.sliceRowAtZero[i] = -top;
+        slices.scaled[i] = (1.0 / height) * 16.0;
+        slices.emptyPatternRows[i] = emptyRows;
+        if (period != 0) {
+            slices.stippleRows[0][i] = stippleMasks.rows[period][i % period][0];
+            slices.stippleRows[1][i] = stippleMasks.rows[period][i % period][1];
+        }
+    } else {
+        for (int j = first; j < limit; ++j) {
+            const int r = caster::PatternRow(j - top, height);
+            if ((emptyRows << r) >> 31 == 0 && !caster::StippledInPeriod(period, j, i)) {
+                slices.paintedRows[j / 32][i] |= 0x80000000u >> (j % 32);
+            }
+        }
+    }
+}
+
+// The rays one at a time, for processors with no vector kernels.
+void CastRaysOneByOne(const Raycaster& world, const double* rayAngles, const double* sines, const double* cosines,
+                      const double* relativeCosines, fastcast::Slices& slices)
+{
+    double prevSide = -1.0;
+    double prevDist = 0.0;
+    const auto blocked = [&world](double x, double y) { return Blocked(world.map, x, y); };
+    const auto floor = [](double x) { return Floor(x); };
+    for (int i = 0; i < frameColumns; ++i) {
+        const caster::RayHit ray = caster::WalkRay(world, rayAngles[i], sines[i], cosines[i], floor, blocked);
+        const double perp = ray.dist * relativeCosines[i];
+        const bool edge = caster::IsEdge(i, ray.side, perp, prevSide, prevDist);
+        prevSide = ray.side;
+        prevDist = perp;
+        DescribeColumn(world, i, ray, perp, edge, slices);
+    }
+}
+
+// The rays side by side in the vector kernels' lanes; the columns they leave over are
+// described one by one from their hits.
+void CastRaysInLanes(const Raycaster& world, const VectorKernels& kernels, fastcast::Rays& rays,
+                     fastcast::Slices& slices)
+{
+    const auto floor = [](double x) { return Floor(x); };
+    rays.posX = world.posX;
+    rays.posY = world.posY;
+    rays.halfTurn = world.halfTurn;
+    rays.quarterTurn = world.quarterTurn;
+    rays.threeQuarterTurn = world.threeQuarterTurn;
+    rays.farDistance = world.farDistance;
+    rays.projDist = world.projDist;
+    rays.centreRow = world.centreRow;
+    rays.viewRows = world.viewRows;
+    rays.lineBelow = caster::FirstGridLine(world.posY, false, floor);
+    rays.lineAbove = caster::FirstGridLine(world.posY, true, floor);
+    rays.lineLeft = caster::FirstGridLine(world.posX, false, floor);
+    rays.lineRight = caster::FirstGridLine(world.posX, true, floor);
+    for (int c = 0; c < mapSize; ++c) {
+        rays.mapColumns[c] = 0;
+    }
+    for (int r = 0; r < mapSize; ++r) {
+        rays.map[r] = world.map[r];
+        for (int c = 0; c < mapSize; ++c) {
+            rays.mapColumns[c] |= (world.map[r] >> c & 1u) << r;
+        }
+    }
+    rays.emptyPatternRows = PatternRows().rows;
+    rays.stippleByColumn = stippleByColumn.rows;
+
+    fastcast::ColumnHits hits;
+    std::uint32_t leftOver[frameColumns / 32];
+    kernels.cast(rays, slices, hits, leftOver);
+    for (int word = 0; word < frameColumns / 32; ++word) {
+        for (std::uint32_t bits = leftOver[word]; bits != 0; bits &= bits - 1) {
+            const int i = word * 32 + std::countr_zero(bits);
+            caster::RayHit ray;
+            ray.side = hits.side[i] == 0.0 ? 0 : 1;
+            ray.hitX = hits.hitX[i];
+            ray.hitY = hits.hitY[i];
+            ray.tex = caster::FaceOffset(ray.side, ray.hitX, ray.hitY, rays.sine[i], rays.cosine[i]);
+            // The kernels leave over only columns they have found to be no edge.
+            DescribeColumn(world, i, ray, hits.perp[i], false, slices);
+        }
+    }
 }
 
 }  // namespace
@@ -150,89 +290,24 @@ void Raycaster::CastFrame()
         return;
     }
 
-    const double* relativeCosines = RelativeCosines();
-    const EmptyPatternRows& patternRows = PatternRows();
-    fastcast::Slices slices;
-
-    // The rays' sines and cosines all at once, two by two.
-    double rayAngles[frameColumns];
-    double sines[frameColumns];
-    double cosines[frameColumns];
-    rayAngles[0] = -halfFov + heading;
+    fastcast::Rays rays;
+    rays.relativeCosine = RelativeCosines();
+    // The rays' angles by repeated addition, and their sines and cosines all at once.
+    rays.angle[0] = -halfFov + heading;
     for (int i = 1; i < frameColumns; ++i) {
-        rayAngles[i] = rayAngles[i - 1] + angleStep;
+        rays.angle[i] = rays.angle[i - 1] + angleStep;
     }
-    correctly_rounded::SinCos(rayAngles, frameColumns, sines, cosines);
+    correctly_rounded::SinCos(rays.angle, frameColumns, rays.sine, rays.cosine);
 
-    double a = -halfFov + heading;
-    double prevSide = -1.0;
-    double prevDist = 0.0;
-    const auto blocked = [this](double x, double y) { return Blocked(map, x, y); };
-    const auto floor = [](double x) { return Floor(x); };
-
-    for (int i = 0; i < frameColumns; ++i) {
-        slices.first[i] = 0;
-        slices.lastRow[i] = -1;
-        slices.topRow[i] = 0;
-        slices.scaled[i] = 0.0;
-        slices.sliceRowAtZero[i] = 0.0;
-        slices.emptyPatternRows[i] = 0;
-        slices.stippleRows[0][i] = 0;
-        slices.stippleRows[1][i] = 0;
-        slices.paintedRows[0][i] = 0;
-        slices.paintedRows[1][i] = 0;
-
-        const caster::RayHit ray = caster::WalkRay(*this, a, sines[i], cosines[i], floor, blocked);
-        const double perp = ray.dist * relativeCosines[i];
-        const bool edge = caster::IsEdge(i, ray.side, perp, prevSide, prevDist);
-        prevSide = ray.side;
-        prevDist = perp;
-        a = a + angleStep;
-        if (edge) {
-            continue;
-        }
-
-        const caster::SliceRows slice = caster::SliceOf(*this, perp, floor);
-        if (!(slice.rowStart < slice.rowLimit)) {
-            continue;
-        }
-        const double height = slice.height;
-        const double top = slice.top;
-
-        // floor(h / 64) < 0 or > 15 exactly when h / 64 < 0 or >= 16; fmod(cell row, 2)
-        // is nonzero for an odd row and for a row with no finite value.
-        const double cellX = ray.hitX * 0.015625;
-        const bool besideMap = cellX < 0.0 || cellX >= 16.0;
-        const int pattern = besideMap && std::fmod(Floor(ray.hitY * 0.015625), 2.0) != 0.0 ? 1 : 0;
-        const std::uint32_t emptyRows = patternRows.rows[pattern][(ray.tex / 4) & 15];
-        const int period = caster::StipplePeriod(perp);
-        const int first = static_cast<int>(slice.rowStart);
-        const int limit = static_cast<int>(slice.rowLimit);
-
-        if (height >= 1.0 && height < 1073741824.0) {
-            // The slice's top row is a whole number above -2^30, and row j lies j - top
-            // rows into the slice.
-            slices.first[i] = first;
-            slices.lastRow[i] = limit - 1;
-            slices.topRow[i] = static_cast<int>(top);
-            slices.sliceRowAtZero[i] = -top;
-            slices.scaled[i] = (1.0 / height) * 16.0;
-            slices.emptyPatternRows[i] = emptyRows;
-            if (period != 0) {
-                slices.stippleRows[0][i] = stippleMasks.rows[period][i % period][0];
-                slices.stippleRows[1][i] = stippleMasks.rows[period][i % period][1];
-            }
-        } else {
-            for (int j = first; j < limit; ++j) {
-                const int r = caster::PatternRow(j - top, height);
-                if ((emptyRows << r) >> 31 == 0 && !caster::StippledInPeriod(period, j, i)) {
-                    slices.paintedRows[j / 32][i] |= 0x80000000u >> (j % 32);
-                }
-            }
-        }
+    fastcast::Slices slices;
+    const VectorKernels* vector = ActiveVectorKernels();
+    if (vector != nullptr) {
+        CastRaysInLanes(*this, *vector, rays, slices);
+        vector->paint(slices, templateFrame.data(), frame.data());
+    } else {
+        CastRaysOneByOne(*this, rays.angle, rays.sine, rays.cosine, rays.relativeCosine, slices);
+        PaintSlicesPortable(slices, templateFrame.data(), frame.data());
     }
-
-    ActivePainter()(slices, templateFrame.data(), frame.data());
 }
 
 const double* Raycaster::RelativeCosines()

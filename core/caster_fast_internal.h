@@ -40,4 +40,55 @@ struct Slices {
 // elsewhere; the rows after them are the template's.
 using PaintSlices = void (*)(const Slices& slices, const std::int32_t* templateCells, std::int32_t* cells);
 
+// What the rays of one frame start from, for the vector kernels that cast them all at
+// once: the viewer and the world's constants, each ray's angle, sine and cosine, and the
+// cosine of its angle to the heading.
+struct Rays {
+    double posX;
+    double posY;
+    double halfTurn;
+    double quarterTurn;
+    double threeQuarterTurn;
+    double farDistance;
+    double projDist;
+    double centreRow;
+    double viewRows;
+    // The first grid line each family meets: below and above the viewer (y = 64k), left
+    // and right of it (x = 64k). The same for every ray.
+    double lineBelow;
+    double lineAbove;
+    double lineLeft;
+    double lineRight;
+    // The map's rows (bit c of row r: cell (c, r) solid) and its columns (bit r of
+    // column c).
+    std::uint32_t map[16];
+    std::uint32_t mapColumns[16];
+    double angle[frameColumns];
+    double sine[frameColumns];
+    double cosine[frameColumns];
+    const double* relativeCosine;
+    // Bit 31 - r of [pattern][k] set: pattern row r of the pattern leaves the cells of
+    // pattern column k empty.
+    const std::uint32_t (*emptyPatternRows)[16];
+    // Row-reversed masks of the rows the stipple keeps empty in each column at each
+    // distance: [0] from 192 on (period 4), [1] from 256 on (period 3), [2] from 384 on
+    // (period 2); rows 0..31 and 32..63.
+    const std::uint32_t (*stippleByColumn)[2][frameColumns];
+};
+
+// Each column's hit, kept for the columns the kernels leave to the scalar steps.
+struct ColumnHits {
+    double side[frameColumns];
+    double perp[frameColumns];
+    double hitX[frameColumns];
+    double hitY[frameColumns];
+};
+
+// Casts every column's ray and describes its slice in `slices` (with no rows painted
+// outright). Bit i % 32 of word i / 32 of `leftOver` is set for the columns whose slice
+// it cannot describe: too tall (or too short) for the pattern row formula, or hit where
+// the offset along the face leaves the 32-bit range; their slices are empty, and the
+// scalar steps work them out from `hits`.
+using CastRays = void (*)(const Rays& rays, Slices& slices, ColumnHits& hits, std::uint32_t* leftOver);
+
 }  // namespace fastcast

@@ -12,6 +12,7 @@
 struct VectorKernels {
     fastdraw::BandKernels draw;
     fastcast::PaintSlices paint;
+    fastcast::CastRays cast;
 };
 
 // Each is null when this build has no kernels for that instruction set (another target,

@@ -10,9 +10,11 @@
 
 #include "core/caster_fast_vector.h"
 #include "core/draw_fast_vector.h"
+#include "core/ray_walk_lanes.h"
 
 namespace {
-constexpr VectorKernels kernels{fastdraw::VectorDraw<32>::kernels, fastcast::VectorPaint<32>::Paint};
+constexpr VectorKernels kernels{fastdraw::VectorDraw<32>::kernels, fastcast::VectorPaint<32>::Paint,
+                                 fastcast::VectorRays<32>::Cast};
 }  // namespace
 
 const VectorKernels* Avx2Kernels()

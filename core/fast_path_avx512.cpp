@@ -12,9 +12,11 @@
 
 #include "core/caster_fast_vector.h"
 #include "core/draw_fast_vector.h"
+#include "core/ray_walk_lanes.h"
 
 namespace {
-constexpr VectorKernels kernels{fastdraw::VectorDraw<64>::kernels, fastcast::VectorPaint<64>::Paint};
+constexpr VectorKernels kernels{fastdraw::VectorDraw<64>::kernels, fastcast::VectorPaint<64>::Paint,
+                                 fastcast::VectorRays<64>::Cast};
 }  // namespace
 
 const VectorKernels* Avx512Kernels()

@@ -11,9 +11,11 @@
 
 #include "core/caster_fast_vector.h"
 #include "core/draw_fast_vector.h"
+#include "core/ray_walk_lanes.h"
 
 namespace {
-constexpr VectorKernels kernels{fastdraw::VectorDraw<16>::kernels, fastcast::VectorPaint<16>::Paint};
+constexpr VectorKernels kernels{fastdraw::VectorDraw<16>::kernels, fastcast::VectorPaint<16>::Paint,
+                                 fastcast::VectorRays<16>::Cast};
 }  // namespace
 
 const VectorKernels* Sse2Kernels()

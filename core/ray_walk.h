@@ -37,19 +37,26 @@ struct SliceRows {
 // Crossings of one family of grid lines: `along` is the coordinate the lines are spaced
 // on (y for the horizontal lines, x for the vertical ones), `across` the other; `slope` is
 // how far `across` moves per unit of `along`. Returns the first crossing in a solid cell.
+//
+// The fast paths walk many rays at once, lane by lane (ray_walk_lanes.h): they take the
+// first line from FirstGridLine and repeat every other step of this walk in each lane.
+template <typename Floor>
+inline double FirstGridLine(double along, bool positive, Floor floor)
+{
+    return positive ? floor(along * 0.015625 + 1.0) * 64.0 : floor(along * 0.015625) * 64.0 - 0.0001;
+}
+
 template <typename Floor, typename Blocked>
 inline void WalkGridLines(double along, double across, bool positive, double slope, bool alongIsY, Floor floor,
                           Blocked blocked, double& hitAlong, double& hitAcross)
 {
-    double line;
+    double line = FirstGridLine(along, positive, floor);
     double stepAlong;
     double stepAcross;
     if (positive) {
-        line = floor(along * 0.015625 + 1.0) * 64.0;
         stepAlong = 64.0;
         stepAcross = slope * 64.0;
     } else {
-        line = floor(along * 0.015625) * 64.0 - 0.0001;
         stepAlong = -64.0;
         stepAcross = slope * -64.0;
     }
@@ -60,6 +67,19 @@ inline void WalkGridLines(double along, double across, bool positive, double slo
     }
     hitAlong = line;
     hitAcross = other;
+}
+
+// Where along its face a ray of sine s and cosine c hit it. The offsets of the two
+// families run in opposite senses: the horizontal one flips when the ray's y grows, the
+// vertical one when its x shrinks.
+inline int FaceOffset(int side, double hitX, double hitY, double s, double c)
+{
+    if (side == 0) {
+        const int tex = TruncRemainder64(hitX);
+        return s > 0.0 ? 64 - tex : tex;
+    }
+    const int tex = TruncRemainder64(hitY);
+    return c < 0.0 ? 64 - tex : tex;
 }
 
 // The ray at angle `a` (sine s, cosine c) from the viewer of `world`. A ray along a grid
@@ -92,20 +112,13 @@ inline RayHit WalkRay(const Raycaster& world, double a, double s, double c, Floo
         hit.dist = distH;
         hit.hitX = hx;
         hit.hitY = hy;
-        hit.tex = TruncRemainder64(hx);
-        if (s > 0.0) {
-            hit.tex = 64 - hit.tex;
-        }
     } else {
         hit.side = 1;
         hit.dist = distV;
         hit.hitX = vx;
         hit.hitY = vy;
-        hit.tex = TruncRemainder64(vy);
-        if (c < 0.0) {
-            hit.tex = 64 - hit.tex;
-        }
     }
+    hit.tex = FaceOffset(hit.side, hit.hitX, hit.hitY, s, c);
     return hit;
 }
 

@@ -45,6 +45,7 @@ struct Vectors {
     typedef std::int32_t I32 __attribute__((vector_size(Bytes)));
     typedef std::uint16_t U16 __attribute__((vector_size(Bytes)));
     typedef std::int16_t I16 __attribute__((vector_size(Bytes)));
+    typedef std::int64_t I64 __attribute__((vector_size(Bytes)));
     typedef double F64 __attribute__((vector_size(Bytes)));
     typedef float F32 __attribute__((vector_size(Bytes)));
 };
@@ -457,6 +458,268 @@ RAYCAST_LANES_INLINE typename Vectors<Bytes>::I32 SelectByTop(typename Vectors<B
 #endif
     const I32 set = mask >> 31;
     return (ifSet & set) | (ifClear & ~set);
+}
+
+// Lane by lane, `ifSet` where `mask` (a comparison's result: every bit of a lane set or
+// none) is set and `ifClear` elsewhere; the doubles' bits are moved, never rounded.
+template <int Bytes>
+RAYCAST_LANES_INLINE typename Vectors<Bytes>::F64 SelectDoubles(typename Vectors<Bytes>::I64 mask,
+                                                                typename Vectors<Bytes>::F64 ifSet,
+                                                                typename Vectors<Bytes>::F64 ifClear)
+{
+    using I64 = typename Vectors<Bytes>::I64;
+    using F64 = typename Vectors<Bytes>::F64;
+#if defined(__AVX512DQ__)
+    if constexpr (Bytes == 64) {
+        return reinterpret_cast<F64>(_mm512_mask_blend_pd(_mm512_movepi64_mask(reinterpret_cast<__m512i>(mask)),
+                                                          reinterpret_cast<__m512d>(ifClear), reinterpret_cast<__m512d>(ifSet)));
+    }
+#endif
+#if defined(__AVX__)
+    if constexpr (Bytes == 32) {
+        return reinterpret_cast<F64>(_mm256_blendv_pd(reinterpret_cast<__m256d>(ifClear), reinterpret_cast<__m256d>(ifSet),
+                                                      reinterpret_cast<__m256d>(mask)));
+    }
+#endif
+#if defined(__SSE4_1__)
+    if constexpr (Bytes == 16) {
+        return reinterpret_cast<F64>(
+            _mm_blendv_pd(reinterpret_cast<__m128d>(ifClear), reinterpret_cast<__m128d>(ifSet), reinterpret_cast<__m128d>(mask)));
+    }
+#endif
+#if defined(__wasm_simd128__)
+    if constexpr (Bytes == 16) {
+        return reinterpret_cast<F64>(wasm_v128_bitselect(reinterpret_cast<v128_t>(ifSet), reinterpret_cast<v128_t>(ifClear),
+                                                         reinterpret_cast<v128_t>(mask)));
+    }
+#endif
+    return reinterpret_cast<F64>((reinterpret_cast<I64>(ifSet) & mask) | (reinterpret_cast<I64>(ifClear) & ~mask));
+}
+
+// The 32-bit masks (every bit of a lane set or none) of lanes 0 .. n/2 - 1 (`Half` 0) or
+// n/2 .. n - 1 (`Half` 1) as masks of 64-bit lanes: each lane's word twice.
+template <int Bytes, int Half>
+RAYCAST_LANES_INLINE typename Vectors<Bytes>::I64 WidenMask(typename Vectors<Bytes>::I32 mask)
+{
+    using I64 = typename Vectors<Bytes>::I64;
+    constexpr int h = Half * Vectors<Bytes>::doubles;
+    if constexpr (Bytes == 16) {
+        return reinterpret_cast<I64>(__builtin_shufflevector(mask, mask, h, h, h + 1, h + 1));
+    } else if constexpr (Bytes == 32) {
+        return reinterpret_cast<I64>(
+            __builtin_shufflevector(mask, mask, h, h, h + 1, h + 1, h + 2, h + 2, h + 3, h + 3));
+    } else {
+        return reinterpret_cast<I64>(__builtin_shufflevector(mask, mask, h, h, h + 1, h + 1, h + 2, h + 2, h + 3,
+                                                             h + 3, h + 4, h + 4, h + 5, h + 5, h + 6, h + 6,
+                                                             h + 7, h + 7));
+    }
+}
+
+// Lane k: -1 where bit columns[k] of rows[cellRows[k]] is set, 0 elsewhere, for the 16
+// words of `rows` (a map's row masks), rows in 0..15 and columns in 0..15.
+template <int Bytes>
+RAYCAST_LANES_INLINE typename Vectors<Bytes>::I32 RowBits(const std::uint32_t* rows,
+                                                          typename Vectors<Bytes>::I32 cellRows,
+                                                          typename Vectors<Bytes>::I32 columns)
+{
+    using U32 = typename Vectors<Bytes>::U32;
+    using I32 = typename Vectors<Bytes>::I32;
+    if constexpr (Bytes == 64 && fastLanePermutation<64>) {
+        // All 16 rows are one vector.
+        const U32 words = PermuteLanes<64>(Load<U32>(rows), reinterpret_cast<U32>(cellRows));
+        return -reinterpret_cast<I32>((words >> reinterpret_cast<U32>(columns)) & 1u);
+    } else if constexpr (Bytes == 32 && fastLanePermutation<32>) {
+        // Rows 0..7 and 8..15 from two vectors.
+        const U32 low = PermuteLanes<32>(Load<U32>(rows), reinterpret_cast<U32>(cellRows));
+        const U32 high = PermuteLanes<32>(Load<U32>(rows + 8), reinterpret_cast<U32>(cellRows));
+        const I32 upper = cellRows > 7;
+        const U32 words = (high & reinterpret_cast<U32>(upper)) | (low & ~reinterpret_cast<U32>(upper));
+        return -reinterpret_cast<I32>((words >> reinterpret_cast<U32>(columns)) & 1u);
+    } else if constexpr (Bytes == 16) {
+        // No permutation of lanes by a vector: one row at a time, the four bits gathered
+        // in a word and turned into lanes by a table (filling the lanes one by one would
+        // have the vector wait for four separate stores).
+        static constexpr std::int32_t masks[16][4] = {
+            {0, 0, 0, 0},   {-1, 0, 0, 0},   {0, -1, 0, 0},   {-1, -1, 0, 0},   {0, 0, -1, 0},   {-1, 0, -1, 0},
+            {0, -1, -1, 0}, {-1, -1, -1, 0}, {0, 0, 0, -1},   {-1, 0, 0, -1},   {0, -1, 0, -1},  {-1, -1, 0, -1},
+            {0, 0, -1, -1}, {-1, 0, -1, -1}, {0, -1, -1, -1}, {-1, -1, -1, -1},
+        };
+        const I32 cells = cellRows * 16 + columns;
+#if defined(__SSE2__)
+        const __m128i lanes = reinterpret_cast<__m128i>(cells);
+        const unsigned cell[4] = {static_cast<unsigned>(_mm_extract_epi16(lanes, 0)),
+                                  static_cast<unsigned>(_mm_extract_epi16(lanes, 2)),
+                                  static_cast<unsigned>(_mm_extract_epi16(lanes, 4)),
+                                  static_cast<unsigned>(_mm_extract_epi16(lanes, 6))};
+#elif defined(__wasm_simd128__)
+        const v128_t lanes = reinterpret_cast<v128_t>(cells);
+        const unsigned cell[4] = {static_cast<unsigned>(wasm_i32x4_extract_lane(lanes, 0)),
+                                  static_cast<unsigned>(wasm_i32x4_extract_lane(lanes, 1)),
+                                  static_cast<unsigned>(wasm_i32x4_extract_lane(lanes, 2)),
+                                  static_cast<unsigned>(wasm_i32x4_extract_lane(lanes, 3))};
+#else
+        const unsigned cell[4] = {static_cast<unsigned>(cells[0]), static_cast<unsigned>(cells[1]),
+                                  static_cast<unsigned>(cells[2]), static_cast<unsigned>(cells[3])};
+#endif
+        unsigned bits = 0;
+        for (int k = 0; k < 4; ++k) {
+            bits |= (rows[cell[k] >> 4] >> (cell[k] & 15) & 1u) << k;
+        }
+        return Load<I32>(masks[bits]);
+    } else {
+        I32 bits{};
+        for (int k = 0; k < Vectors<Bytes>::words; ++k) {
+            bits[k] = -static_cast<std::int32_t>(rows[cellRows[k]] >> columns[k] & 1u);
+        }
+        return bits;
+    }
+}
+
+// Lane by lane, 64-bit masks (every bit of a lane set or none) of `low` and then of
+// `high` as 32-bit masks: WidenMask the other way.
+template <int Bytes>
+RAYCAST_LANES_INLINE typename Vectors<Bytes>::I32 NarrowMasks(typename Vectors<Bytes>::I64 low,
+                                                              typename Vectors<Bytes>::I64 high)
+{
+    using I32 = typename Vectors<Bytes>::I32;
+    const I32 a = reinterpret_cast<I32>(low);
+    const I32 b = reinterpret_cast<I32>(high);
+    if constexpr (Bytes == 16) {
+        return __builtin_shufflevector(a, b, 0, 2, 4, 6);
+    } else if constexpr (Bytes == 32) {
+        return __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+    } else {
+        return __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    }
+}
+
+// |v| lane by lane: the sign bit cleared, as fabs does.
+template <int Bytes>
+RAYCAST_LANES_INLINE typename Vectors<Bytes>::F64 Abs(typename Vectors<Bytes>::F64 v)
+{
+    using I64 = typename Vectors<Bytes>::I64;
+    using F64 = typename Vectors<Bytes>::F64;
+    return reinterpret_cast<F64>(reinterpret_cast<I64>(v) & 0x7FFFFFFFFFFFFFFFll);
+}
+
+// Whether Floor is one instruction here.
+template <int Bytes>
+constexpr bool fastFloor =
+#if defined(__AVX512F__)
+    Bytes == 64 ||
+#endif
+#if defined(__AVX__)
+    Bytes == 32 ||
+#endif
+#if defined(__SSE4_1__) || defined(__wasm_simd128__)
+    Bytes == 16 ||
+#endif
+    false;
+
+// floor(v) lane by lane, exact for every double (a zero result may have either sign).
+template <int Bytes>
+RAYCAST_LANES_INLINE typename Vectors<Bytes>::F64 Floor(typename Vectors<Bytes>::F64 v)
+{
+    using F64 = typename Vectors<Bytes>::F64;
+#if defined(__AVX512F__)
+    if constexpr (Bytes == 64) {
+        // The zeroing form: GCC 12 warns about the plain form's undefined source.
+        return reinterpret_cast<F64>(
+            _mm512_maskz_roundscale_pd(0xFF, reinterpret_cast<__m512d>(v), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    }
+#endif
+#if defined(__AVX__)
+    if constexpr (Bytes == 32) {
+        return reinterpret_cast<F64>(_mm256_round_pd(reinterpret_cast<__m256d>(v), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    }
+#endif
+#if defined(__SSE4_1__)
+    if constexpr (Bytes == 16) {
+        return reinterpret_cast<F64>(_mm_round_pd(reinterpret_cast<__m128d>(v), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    }
+#endif
+#if defined(__wasm_simd128__)
+    if constexpr (Bytes == 16) {
+        return reinterpret_cast<F64>(wasm_f64x2_floor(reinterpret_cast<v128_t>(v)));
+    }
+#endif
+    // Adding and taking away 2^52 with the sign of v rounds v to a whole number (the
+    // processor's rounding to nearest), one too many where that rounded up. From 2^52 on
+    // every double is whole already; NaNs and infinities pass through as well.
+    using I64 = typename Vectors<Bytes>::I64;
+    const F64 magnitude = Abs<Bytes>(v);
+    const F64 shift = reinterpret_cast<F64>((reinterpret_cast<I64>(v) & (-0x7FFFFFFFFFFFFFFFll - 1)) |
+                                            reinterpret_cast<I64>(F64{} + 4503599627370496.0));
+    const F64 rounded = (v + shift) - shift;
+    const F64 whole = SelectDoubles<Bytes>(rounded > v, rounded - 1.0, rounded);
+    return SelectDoubles<Bytes>(magnitude < 4503599627370496.0, whole, v);
+}
+
+// Lane k: -1 where bit index[k] of words[k] is set, 0 elsewhere, for indices in 0..15.
+template <int Bytes>
+RAYCAST_LANES_INLINE typename Vectors<Bytes>::I32 BitAt(typename Vectors<Bytes>::U32 words,
+                                                        typename Vectors<Bytes>::I32 index)
+{
+    using U32 = typename Vectors<Bytes>::U32;
+    using I32 = typename Vectors<Bytes>::I32;
+#if defined(__SSE2__) && !defined(__AVX2__)
+    if constexpr (Bytes == 16) {
+        // No shift by a count per lane: 2^index built as a float's exponent and converted.
+        const __m128i bit = _mm_cvttps_epi32(
+            _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(reinterpret_cast<__m128i>(index), _mm_set1_epi32(127)), 23)));
+        return reinterpret_cast<I32>(_mm_cmpeq_epi32(_mm_and_si128(reinterpret_cast<__m128i>(words), bit), bit));
+    }
+#endif
+#if defined(__wasm_simd128__)
+    if constexpr (Bytes == 16) {
+        const v128_t bit = wasm_u32x4_trunc_sat_f32x4(
+            wasm_i32x4_shl(wasm_i32x4_add(reinterpret_cast<v128_t>(index), wasm_i32x4_splat(127)), 23));
+        return reinterpret_cast<I32>(wasm_i32x4_eq(wasm_v128_and(reinterpret_cast<v128_t>(words), bit), bit));
+    }
+#endif
+    return -reinterpret_cast<I32>((words >> reinterpret_cast<U32>(index)) & 1u);
+}
+
+// Lane k: table[index[k]], for the 32 words of `table` and indices in 0..31.
+template <int Bytes>
+RAYCAST_LANES_INLINE typename Vectors<Bytes>::U32 Lookup32(const std::uint32_t* table,
+                                                           typename Vectors<Bytes>::I32 index)
+{
+    using U32 = typename Vectors<Bytes>::U32;
+#if defined(__AVX512F__)
+    if constexpr (Bytes == 64) {
+        // Bit 4 of the index picks the second 16 words.
+        return reinterpret_cast<U32>(_mm512_permutex2var_epi32(_mm512_loadu_si512(table), reinterpret_cast<__m512i>(index),
+                                                               _mm512_loadu_si512(table + 16)));
+    }
+#endif
+    if constexpr (Bytes == 32 && fastLanePermutation<32>) {
+        const U32 at = reinterpret_cast<U32>(index);
+        const U32 quarter[4] = {PermuteLanes<32>(Load<U32>(table), at), PermuteLanes<32>(Load<U32>(table + 8), at),
+                                PermuteLanes<32>(Load<U32>(table + 16), at), PermuteLanes<32>(Load<U32>(table + 24), at)};
+        const U32 second = reinterpret_cast<U32>((index & 8) != 0);
+        const U32 upper = reinterpret_cast<U32>((index & 16) != 0);
+        const U32 low = (quarter[1] & second) | (quarter[0] & ~second);
+        const U32 high = (quarter[3] & second) | (quarter[2] & ~second);
+        return (high & upper) | (low & ~upper);
+    } else if constexpr (Bytes == 16) {
+#if defined(__SSE2__)
+        const __m128i lanes = reinterpret_cast<__m128i>(index);
+        return reinterpret_cast<U32>(_mm_set_epi32(static_cast<int>(table[_mm_extract_epi16(lanes, 6)]),
+                                                   static_cast<int>(table[_mm_extract_epi16(lanes, 4)]),
+                                                   static_cast<int>(table[_mm_extract_epi16(lanes, 2)]),
+                                                   static_cast<int>(table[_mm_extract_epi16(lanes, 0)])));
+#elif defined(__wasm_simd128__)
+        const v128_t lanes = reinterpret_cast<v128_t>(index);
+        return reinterpret_cast<U32>(wasm_u32x4_make(table[wasm_i32x4_extract_lane(lanes, 0)], table[wasm_i32x4_extract_lane(lanes, 1)],
+                                                     table[wasm_i32x4_extract_lane(lanes, 2)], table[wasm_i32x4_extract_lane(lanes, 3)]));
+#endif
+    }
+    U32 words{};
+    for (int k = 0; k < Vectors<Bytes>::words; ++k) {
+        words[k] = table[index[k]];
+    }
+    return words;
 }
 
 }  // namespace

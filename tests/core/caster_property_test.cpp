@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fast_path.h"
 #include "core/raycaster.h"
 #include "tests/core/poses.h"
 
@@ -400,5 +401,48 @@ TEST_P(CasterProperty, FramesAreWellFormedAndTheFastCastMatchesTheReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Slices, CasterProperty, ::testing::Range(0, slices));
+
+// The stream above casts with the path the processor chooses; every other path (each
+// vector width walks its rays in lanes of its own) casts the first slice of it as well.
+class CasterPropertyOnEveryPath : public ::testing::TestWithParam<FastPath> {
+protected:
+    void SetUp() override
+    {
+        if (!UseFastPath(GetParam())) {
+            GTEST_SKIP() << "the " << FastPathName(GetParam()) << " path is not available here";
+        }
+    }
+    void TearDown() override { UseFastPath(BestFastPath()); }
+};
+
+TEST_P(CasterPropertyOnEveryPath, TheFastCastMatchesTheReferenceOnTheFirstSlice)
+{
+    Raycaster& world = *Shared().world;
+    const PoseMaker& maker = *Shared().maker;
+    const WorldMap startMap = world.map;
+    CellFrame fast;
+    int failures = 0;
+    for (std::uint64_t index = 0; index < posesPerSlice && failures < 5; ++index) {
+        const Pose pose = maker.Make(index);
+        world.map = pose.map;
+        world.posX = pose.x;
+        world.posY = pose.y;
+        world.heading = pose.heading;
+        world.frame.fill(sentinel);
+        world.CastFrame();
+        fast = world.frame;
+        world.frame.fill(sentinel);
+        world.CastFramePlain(nullptr);
+        const std::string fault = Difference(fast, world.frame);
+        if (!fault.empty()) {
+            ADD_FAILURE() << Describe(pose, index) << ": " << fault;
+            ++failures;
+        }
+    }
+    world.map = startMap;
+}
+
+INSTANTIATE_TEST_SUITE_P(Path, CasterPropertyOnEveryPath, ::testing::ValuesIn(allFastPaths),
+                         [](const ::testing::TestParamInfo<FastPath>& path) { return std::string(FastPathName(path.param)); });
 
 }  // namespace
