@@ -19,6 +19,7 @@
 #include "platform/portable/drivers/sdl/key_translation.h"
 #include "platform/portable/drivers/sdl/paint_surface.h"
 #include "platform/portable/drivers/sdl/renderer_choice.h"
+#include "platform/portable/drivers/sdl/video_choice.h"
 
 namespace portable {
 
@@ -71,25 +72,21 @@ int ButtonIndex(Uint8 sdlButton)
 
 constexpr int kWheelNotch = 120;
 
-bool IsSet(const char* variable)
+std::string Variable(const char* variable)
 {
     const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
+    return value != nullptr ? value : "";
 }
 
-// The video drivers of the desktops this session names. Left to itself SDL would go on to
-// its offscreen and dummy drivers when no desktop answers, and the program would then wait
-// for input that nobody can give; an empty list means there is no display to try.
-std::string DesktopVideoDrivers()
+// SDL before 2.28.5 keeps a window's libdecor frame after the window is destroyed, and the
+// compositor's next configure of that frame (the settings window losing activation to the
+// render window, say) runs SDL's handler on the freed window. Plain xdg-shell windows
+// leave nothing behind; they are decorated by compositors that offer xdg-decoration.
+bool SdlLeavesDecorationFramesBehind()
 {
-    std::string drivers;
-    if (IsSet("DISPLAY")) {
-        drivers = "x11";
-    }
-    if (IsSet("WAYLAND_DISPLAY")) {
-        drivers += drivers.empty() ? "wayland" : ",wayland";
-    }
-    return drivers;
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    return SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) < SDL_VERSIONNUM(2, 28, 5);
 }
 
 // A frame goes from the back buffer to memory that the window system reads, not this
@@ -164,28 +161,21 @@ bool SdlDriver::StartVideo()
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // The click that activates a window also reaches it, as on the platform.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SdlLeavesDecorationFramesBehind()) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_OVERRIDE);
+    }
     // A video driver the person chose with SDL_VIDEODRIVER is theirs to have, offscreen
     // and dummy included.
-    std::string tried;
-    if (IsSet("SDL_VIDEODRIVER")) {
-        tried = std::string("SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER");
-    } else {
-        const std::string drivers = DesktopVideoDrivers();
-        if (drivers.empty()) {
-            std::fprintf(stderr, "%s: no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can be shown\n",
-                         program_invocation_short_name);
-            return false;
-        }
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
-        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-            if (IsSet(variable)) {
-                tried += std::string(tried.empty() ? "" : ", ") + variable + "=" + std::getenv(variable);
-            }
-        }
+    const VideoChoice choice = ChooseVideoDrivers(
+        {Variable("DISPLAY"), Variable("WAYLAND_DISPLAY"), Variable("SDL_VIDEODRIVER")}, AskWaylandCompositor);
+    if (choice.drivers.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, choice.refusal.c_str());
+        return false;
     }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.drivers.c_str(), SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "%s: no display can be opened (%s): %s\n", program_invocation_short_name, tried.c_str(),
-                     SDL_GetError());
+        std::fprintf(stderr, "%s: no display can be opened (%s): %s\n", program_invocation_short_name,
+                     choice.tried.c_str(), SDL_GetError());
         return false;
     }
     // Keys arrive as key events only; characters are made by TranslateMessage.
