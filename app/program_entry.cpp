@@ -1,6 +1,6 @@
 #include "app/program_entry.h"
 
-#include "app/error_reporting.h"
+#include "errors/error_reporting.h"
 #include "app/settings_window.h"
 #include "host/demo_window.h"
 #include "host/host_and_world.h"

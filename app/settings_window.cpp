@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "app/error_reporting.h"
+#include "errors/error_reporting.h"
 #include "app/settings_layout.h"
 #include "app/settings_window.h"
 #include "host/host_and_world.h"

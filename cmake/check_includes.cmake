@@ -15,19 +15,17 @@ endif()
 
 # The project's own top-level folders: an include that starts with one of them is a
 # project header.
-set(project_folders app bench cmake core docs host input platform tests tools)
+set(project_folders app bench cmake core docs errors host input platform tests tools)
 
 # Layer: "name|its files (globs below ROOT)|files left out of it (globs, or -)|allowed headers",
 # lists separated by commas. A header is allowed when it equals an entry or starts with an
 # entry that ends in "/".
-# Error reporting lives in app/ but is a library of its own below the host and the input
-# devices.
 set(layers
   "core|core/*|-|core/"
-  "error reporting|app/error_reporting.*|-|app/error_reporting.h,platform/services.h"
-  "input|input/*|-|input/,app/error_reporting.h,platform/services.h"
-  "host|host/*|-|host/,core/,input/,app/error_reporting.h,platform/services.h"
-  "app|app/*|app/error_reporting.*|app/,host/,input/,platform/services.h"
+  "error reporting|errors/*|-|errors/,platform/services.h"
+  "input|input/*|-|input/,errors/,platform/services.h"
+  "host|host/*|-|host/,core/,input/,errors/,platform/services.h"
+  "app|app/*|-|app/,host/,input/,errors/,platform/services.h"
 )
 
 function(allowed header allowances result)
@@ -53,12 +51,12 @@ foreach(layer IN LISTS layers)
   string(REPLACE "," ";" allowances "${allowances}")
   set(files "")
   foreach(pattern IN LISTS patterns)
-    file(GLOB found RELATIVE ${ROOT} ${ROOT}/${pattern})
+    file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${pattern})
     list(APPEND files ${found})
   endforeach()
   if(NOT excluded_patterns STREQUAL "-")
     foreach(pattern IN LISTS excluded_patterns)
-      file(GLOB excluded RELATIVE ${ROOT} ${ROOT}/${pattern})
+      file(GLOB_RECURSE excluded RELATIVE ${ROOT} ${ROOT}/${pattern})
       if(excluded)
         list(REMOVE_ITEM files ${excluded})
       endif()
@@ -89,7 +87,7 @@ endforeach()
 if(problems)
   list(JOIN problems "\n" report)
   message(FATAL_ERROR "Includes against the layers' arrows (app -> host, input -> platform; "
-                      "host -> core, input; error reporting below all three):\n${report}")
+                      "host -> core, input; errors below all three):\n${report}")
 endif()
 if(DEFINED STAMP)
   file(WRITE ${STAMP} "")

@@ -1,13 +1,15 @@
 # The build enforces the arrows between the program's layers (app -> host, input ->
 # platform; host -> core, input; error reporting below the host, the input devices and
 # the app), twice:
-#   - includes: check_includes.cmake reads every include line of core/, host/, input/ and
-#     app/ whenever one of their files changes, and fails the build on a wrong-way include;
+#   - includes: check_includes.cmake reads every include line of core/, errors/, host/,
+#     input/ and app/ whenever one of their files changes, and fails the build on a
+#     wrong-way include;
 #   - symbols: each library is linked whole into a small program together with only the
 #     libraries its arrows allow, so a call the wrong way is an undefined reference.
 
 file(GLOB_RECURSE layer_files CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/core/*.h ${PROJECT_SOURCE_DIR}/core/*.cpp
+  ${PROJECT_SOURCE_DIR}/errors/*.h ${PROJECT_SOURCE_DIR}/errors/*.cpp
   ${PROJECT_SOURCE_DIR}/host/*.h ${PROJECT_SOURCE_DIR}/host/*.cpp
   ${PROJECT_SOURCE_DIR}/input/*.h ${PROJECT_SOURCE_DIR}/input/*.cpp
   ${PROJECT_SOURCE_DIR}/app/*.h ${PROJECT_SOURCE_DIR}/app/*.cpp)

@@ -1,6 +1,6 @@
 #include "host/overlay_font.h"
 
-#include "app/error_reporting.h"
+#include "errors/error_reporting.h"
 
 void OverlayFont::Create()
 {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/error_reporting.h"
+#include "errors/error_reporting.h"
 
 void InputDevices::InitInput(HWND window)
 {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/error_reporting.h"
+#include "errors/error_reporting.h"
 #include "platform/portable/drivers/headless/headless.h"
 #include "platform/services.h"
 

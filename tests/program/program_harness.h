@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/error_reporting.h"
+#include "errors/error_reporting.h"
 #include "app/settings_window.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"

@@ -1,4 +1,4 @@
-#include "app/error_reporting.h"
+#include "errors/error_reporting.h"
 
 #include <cstdarg>
 #include <cstdio>
