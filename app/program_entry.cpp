@@ -1,7 +1,7 @@
 #include "app/program_entry.h"
 
-#include "errors/error_reporting.h"
 #include "app/settings_window.h"
+#include "errors/error_reporting.h"
 #include "host/demo_window.h"
 #include "host/host_and_world.h"
 

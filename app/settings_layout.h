@@ -3,6 +3,10 @@
 // what its lists hold. The window is built from these, and whatever clicks it or checks a
 // picture of it (the tests, the headless tools, the benchmarks) reads them here.
 
+#include <array>
+#include <cstddef>
+
+#include "app/colourings.h"
 #include "platform/services.h"
 
 namespace settings_layout {
@@ -29,6 +33,12 @@ inline constexpr Place cancelButton{205, 80, 100, 25};
 
 // The items in list order: an item's index is what CB_GETCURSEL gives for it.
 inline constexpr const char* resolutionItems[] = {"320x240", "640x480"};
-inline constexpr const char* colourItems[] = {"Zorble Colors", "Red", "Green", "Blue"};
+inline constexpr std::array<const char*, colourings::count> colourItems = [] {
+    std::array<const char*, colourings::count> shown{};
+    for (std::size_t item = 0; item < colourings::count; ++item) {
+        shown[item] = colourings::table[item].shown;
+    }
+    return shown;
+}();
 
 }  // namespace settings_layout

@@ -1,9 +1,9 @@
 #include <cstddef>
 #include <optional>
 
-#include "errors/error_reporting.h"
 #include "app/settings_layout.h"
 #include "app/settings_window.h"
+#include "errors/error_reporting.h"
 #include "host/host_and_world.h"
 #include "host/window_class.h"
 
@@ -39,8 +39,8 @@ HWND CreateControl(HWND parent, const char* className, const char* text, DWORD s
     return control;
 }
 
-template <std::size_t count>
-void AddItems(HWND list, const char* const (&items)[count])
+template <typename Items>
+void AddItems(HWND list, const Items& items)
 {
     for (const char* item : items) {
         // wParam is ignored by CB_ADDSTRING.
@@ -82,11 +82,12 @@ void ApplyChoices()
     }
 
     // "Zorble Colors" (or no selection) keeps the random colouring.
-    switch (colour) {
-    case 1: raycaster.solidColour = 0xFFFF0000u; raycaster.noiseColours = 0; break;
-    case 2: raycaster.solidColour = 0xFF00FF00u; raycaster.noiseColours = 0; break;
-    case 3: raycaster.solidColour = 0xFF0000FFu; raycaster.noiseColours = 0; break;
-    default: break;
+    if (colour >= 0 && static_cast<std::size_t>(colour) < colourings::count) {
+        const colourings::Colouring& chosen = colourings::table[colour];
+        if (!chosen.noise) {
+            raycaster.solidColour = chosen.solidColour;
+            raycaster.noiseColours = 0;
+        }
     }
 }
 

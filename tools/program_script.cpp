@@ -2,29 +2,28 @@
 
 #include <iterator>
 
+#include "app/colourings.h"
+
 namespace program_script {
 
-namespace {
-
-// In the order of the colour list's items.
-constexpr const char* colouringNames[] = {"noise", "red", "green", "blue"};
-static_assert(std::size(colouringNames) == std::size(settings_layout::colourItems));
-
-}  // namespace
+// The enumerators name rows of the colour table (a colouring without one is still an item).
+static_assert(std::string_view(colourings::table[colouringNoise].name) == "noise");
+static_assert(std::string_view(colourings::table[colouringRed].name) == "red");
+static_assert(std::string_view(colourings::table[colouringGreen].name) == "green");
+static_assert(std::string_view(colourings::table[colouringBlue].name) == "blue");
 
 std::optional<ColouringItem> ColouringNamed(std::string_view name)
 {
-    for (std::size_t item = 0; item < std::size(colouringNames); ++item) {
-        if (name == colouringNames[item]) {
-            return static_cast<ColouringItem>(item);
-        }
+    const colourings::Colouring* colouring = colourings::Named(name);
+    if (colouring == nullptr) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return static_cast<ColouringItem>(colouring - colourings::table);
 }
 
 const char* ColouringName(ColouringItem colouring)
 {
-    return colouringNames[colouring];
+    return colourings::table[colouring].name;
 }
 
 void ClickSettings(const RECT& area)

@@ -31,7 +31,7 @@ inline constexpr RECT cancelButton = settings_layout::cancelButton.Area();
 
 // Items of the settings window's lists.
 enum ResolutionItem { resolution320x240 = 0, resolution640x480 = 1 };
-enum ColouringItem { colouringNoise = 0, colouringRed = 1, colouringGreen = 2, colouringBlue = 3 };
+enum ColouringItem : int { colouringNoise = 0, colouringRed = 1, colouringGreen = 2, colouringBlue = 3 };
 
 // The colourings by the names the command lines use: noise, red, green, blue.
 std::optional<ColouringItem> ColouringNamed(std::string_view name);

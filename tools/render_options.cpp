@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/colourings.h"
+
 const char* const renderUsage =
     "usage: raycast-render [--size 640x480|320x240] [--colours noise|red|green|blue]\n"
     "                      [--pose X,Y,HEADING] [--keys SEQ] [--frames N]\n"
@@ -123,22 +125,13 @@ ParseResult ParseRenderOptions(int argc, const char* const* argv)
             }
         } else if (option == "--colours") {
             options.colourName = value;
-            if (value == "noise") {
-                options.noiseColours = true;
-                options.solidColour = 0;
-            } else if (value == "red") {
-                options.noiseColours = false;
-                options.solidColour = 0xFFFF0000u;
-            } else if (value == "green") {
-                options.noiseColours = false;
-                options.solidColour = 0xFF00FF00u;
-            } else if (value == "blue") {
-                options.noiseColours = false;
-                options.solidColour = 0xFF0000FFu;
-            } else {
-                result.error = "unknown colouring '" + value + "': use noise, red, green or blue";
+            const colourings::Colouring* colouring = colourings::Named(value);
+            if (colouring == nullptr) {
+                result.error = "unknown colouring '" + value + "': use " + colourings::NamesInWords();
                 return result;
             }
+            options.noiseColours = colouring->noise;
+            options.solidColour = colouring->solidColour;
         } else if (option == "--pose") {
             const std::vector<std::string> parts = SplitCommas(value);
             if (parts.size() != 3 || !ParseDouble(parts[0], options.poseX) ||

@@ -54,7 +54,7 @@ constexpr int resolutionItemCount = static_cast<int>(std::size(settings_layout::
 constexpr int colourItemCount = static_cast<int>(std::size(settings_layout::colourItems));
 constexpr List lists[] = {
     {"resolution", settings_layout::resolutionList, settings_layout::resolutionItems, resolutionItemCount},
-    {"colour", settings_layout::colourList, settings_layout::colourItems, colourItemCount},
+    {"colour", settings_layout::colourList, settings_layout::colourItems.data(), colourItemCount},
 };
 constexpr Button buttons[] = {
     {"go", settings_layout::goButton, settings_layout::goButton.Area()},

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "errors/error_reporting.h"
 #include "app/settings_window.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
+#include "errors/error_reporting.h"
 #include "host/host_and_world.h"
 #include "platform/portable/drivers/headless/headless.h"
 #include "platform/services.h"

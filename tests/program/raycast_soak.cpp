@@ -37,6 +37,7 @@
 #include <optional>
 #include <string>
 
+#include "app/colourings.h"
 #include "host/host_and_world.h"
 #include "platform/portable/drivers/headless/headless.h"
 #include "tests/core/poses.h"
@@ -390,7 +391,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
         } else if (option == "--colouring" && hasValue) {
             const std::optional<program_script::ColouringItem> colouring = program_script::ColouringNamed(argv[++i]);
             if (!colouring) {
-                std::fprintf(stderr, "raycast-soak: --colouring is noise, red, green or blue\n");
+                std::fprintf(stderr, "raycast-soak: --colouring is %s\n", colourings::NamesInWords().c_str());
                 return false;
             }
             options.colouring = *colouring;

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/colourings.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
 #include "tests/tools/program_runner.h"
@@ -1128,6 +1129,22 @@ TEST(RenderTool, HelpPrintsTheUsage)
             EXPECT_NE(result.out.find(option), std::string::npos) << option;
         }
     }
+}
+
+TEST(RenderTool, UsageAndRefusalNameEveryColouringOfTheTable)
+{
+    // The usage is written out by hand; the colour table is what the parser reads.
+    std::string listed = "--colours ";
+    for (const colourings::Colouring& colouring : colourings::table) {
+        listed += std::string(colouring.name) + (&colouring == std::end(colourings::table) - 1 ? "]" : "|");
+    }
+    const ProgramResult help = Render({"--help"});
+    EXPECT_NE(help.out.find(listed), std::string::npos) << listed << " in:\n" << help.out;
+
+    const ProgramResult refused = Render({"--colours", "purple"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("unknown colouring 'purple': use noise, red, green or blue"), std::string::npos)
+        << refused.err;
 }
 
 TEST(RenderTool, UsageThatCannotBeWrittenFails)
