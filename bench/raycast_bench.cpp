@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fast_path.h"
+#include "core/fast/fast_path.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
 

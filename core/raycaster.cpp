@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/correctly_rounded_trig.h"
+#include "core/trig/correctly_rounded_trig.h"
 
 Raycaster::Raycaster() : Raycaster(processRandom) {}
 

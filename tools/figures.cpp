@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/caster_steps.h"
+#include "core/plain/caster_steps.h"
 
 std::string ParseCellsText(const std::string& text, CellFrame& cells)
 {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/correctly_rounded_trig.h"
+#include "core/trig/correctly_rounded_trig.h"
 #include "tests/core/frame_helpers.h"
 #include "tests/core/poses.h"
 

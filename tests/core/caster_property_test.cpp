@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fast_path.h"
+#include "core/fast/fast_path.h"
 #include "core/raycaster.h"
 #include "tests/core/poses.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/correctly_rounded_trig.h"
-#include "core/correctly_rounded_trig_internal.h"
+#include "core/trig/correctly_rounded_trig.h"
+#include "core/trig/correctly_rounded_trig_internal.h"
 #include "tests/core/exact_trig_reference.h"
 #include "tests/core/frame_helpers.h"
 #include "tests/core/poses.h"

@@ -10,7 +10,7 @@
 #include <new>
 #include <ostream>
 
-#include "core/fast_path.h"
+#include "core/fast/fast_path.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
 #include "tests/support/counting_allocator.h"

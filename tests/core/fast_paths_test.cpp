@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/fast_path.h"
+#include "core/fast/fast_path.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
 #include "tests/core/poses.h"

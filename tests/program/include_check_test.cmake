@@ -16,7 +16,7 @@ set(cases
   "errors/error_reporting.h|\"app/settings_window.h\"|errors/error_reporting.h:1: includes app/settings_window.h"
   "app/settings_window.cpp|\"platform/portable/headless/headless.h\"|app/settings_window.cpp:1: includes platform/portable/headless/headless.h"
   "app/program_entry.cpp|\"core/raycaster.h\"|app/program_entry.cpp:1: includes core/raycaster.h"
-  "core/caster_plain.cpp|<cmath>,\"platform/services.h\"|core/caster_plain.cpp:2: includes platform/services.h"
+  "core/plain/caster_plain.cpp|<cmath>,\"platform/services.h\"|core/plain/caster_plain.cpp:2: includes platform/services.h"
   "host/render_host.cpp|\"host/render_host.h\",\"core/raycaster.h\",\"input/input_devices.h\",\"errors/error_reporting.h\",\"platform/services.h\",<cstring>|-"
   "input/input_devices.cpp|\"input/input_devices.h\",\"errors/error_reporting.h\",\"platform/services.h\"|-"
   "app/settings_window.cpp|\"app/settings_window.h\",\"app/settings_layout.h\",\"host/host_and_world.h\",\"input/input_devices.h\",\"platform/services.h\"|-"

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/correctly_rounded_trig.h"
-#include "core/correctly_rounded_trig_internal.h"
+#include "core/trig/correctly_rounded_trig.h"
+#include "core/trig/correctly_rounded_trig_internal.h"
 #include "tests/core/poses.h"
 
 #ifndef TRIG_MPFR_SAMPLE

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "core/correctly_rounded_trig_internal.h"
+#include "core/trig/correctly_rounded_trig_internal.h"
 #include "tests/core/poses.h"
 
 namespace {

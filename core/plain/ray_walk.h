@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "core/caster_steps.h"
+#include "core/plain/caster_steps.h"
 #include "core/raycaster.h"
 
 namespace caster {

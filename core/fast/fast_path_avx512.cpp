@@ -6,13 +6,13 @@
 // First, so that it governs how everything below is compiled.
 #include "core/exact_arithmetic.h"
 
-#include "core/fast_kernels.h"
+#include "core/fast/fast_kernels.h"
 
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512DQ__) && defined(__AVX512VL__)
 
-#include "core/caster_fast_vector.h"
-#include "core/draw_fast_vector.h"
-#include "core/ray_walk_lanes.h"
+#include "core/fast/caster_fast_vector.h"
+#include "core/fast/draw_fast_vector.h"
+#include "core/fast/ray_walk_lanes.h"
 
 namespace {
 constexpr VectorKernels kernels{fastdraw::VectorDraw<64>::kernels, fastcast::VectorPaint<64>::Paint,

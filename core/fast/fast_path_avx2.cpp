@@ -4,13 +4,13 @@
 // First, so that it governs how everything below is compiled.
 #include "core/exact_arithmetic.h"
 
-#include "core/fast_kernels.h"
+#include "core/fast/fast_kernels.h"
 
 #if defined(__AVX2__)
 
-#include "core/caster_fast_vector.h"
-#include "core/draw_fast_vector.h"
-#include "core/ray_walk_lanes.h"
+#include "core/fast/caster_fast_vector.h"
+#include "core/fast/draw_fast_vector.h"
+#include "core/fast/ray_walk_lanes.h"
 
 namespace {
 constexpr VectorKernels kernels{fastdraw::VectorDraw<32>::kernels, fastcast::VectorPaint<32>::Paint,

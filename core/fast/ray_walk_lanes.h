@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "core/caster_fast_internal.h"
-#include "core/vector_lanes.h"
+#include "core/fast/caster_fast_internal.h"
+#include "core/fast/vector_lanes.h"
 
 // The loops over a group's two vectors, unrolled, so that the vectors stay in registers.
 #define RAYCAST_LANES_BOTH _Pragma("GCC unroll 2")

@@ -23,7 +23,7 @@
 // First, so that it governs how everything below is compiled.
 #include "core/exact_arithmetic.h"
 
-#include "core/correctly_rounded_trig.h"
+#include "core/trig/correctly_rounded_trig.h"
 
 #include <bit>
 #include <cmath>
@@ -31,8 +31,8 @@
 #include <cstring>
 #include <limits>
 
-#include "core/correctly_rounded_trig_internal.h"
-#include "core/correctly_rounded_trig_tables.h"
+#include "core/trig/correctly_rounded_trig_internal.h"
+#include "core/trig/correctly_rounded_trig_tables.h"
 
 namespace correctly_rounded {
 namespace {

@@ -5,13 +5,13 @@
 // First, so that it governs how everything below is compiled.
 #include "core/exact_arithmetic.h"
 
-#include "core/fast_kernels.h"
+#include "core/fast/fast_kernels.h"
 
 #if defined(__SSE2__) || defined(__wasm_simd128__)
 
-#include "core/caster_fast_vector.h"
-#include "core/draw_fast_vector.h"
-#include "core/ray_walk_lanes.h"
+#include "core/fast/caster_fast_vector.h"
+#include "core/fast/draw_fast_vector.h"
+#include "core/fast/ray_walk_lanes.h"
 
 namespace {
 constexpr VectorKernels kernels{fastdraw::VectorDraw<16>::kernels, fastcast::VectorPaint<16>::Paint,

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "core/correctly_rounded_trig.h"
-#include "core/ray_walk.h"
+#include "core/trig/correctly_rounded_trig.h"
+#include "core/plain/ray_walk.h"
 #include "core/raycaster.h"
 
 // Stored bottom row first: the top of a slice reads row 15, its bottom row 0.

@@ -1,9 +1,9 @@
-#include "core/fast_path.h"
+#include "core/fast/fast_path.h"
 
 #include <cstring>
 #include <iterator>
 
-#include "core/fast_kernels.h"
+#include "core/fast/fast_kernels.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/draw_fast_internal.h"
+#include "core/fast/draw_fast_internal.h"
 #include "core/raycaster.h"
-#include "core/vector_lanes.h"
+#include "core/fast/vector_lanes.h"
 
 namespace fastdraw {
 namespace {

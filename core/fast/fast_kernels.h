@@ -6,8 +6,8 @@
 // fast_path_avx512.cpp. Nothing outside the
 // fast paths includes this header.
 
-#include "core/caster_fast_internal.h"
-#include "core/draw_fast_internal.h"
+#include "core/fast/caster_fast_internal.h"
+#include "core/fast/draw_fast_internal.h"
 
 struct VectorKernels {
     fastdraw::BandKernels draw;

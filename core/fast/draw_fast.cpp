@@ -32,9 +32,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/draw_fast_internal.h"
-#include "core/fast_kernels.h"
-#include "core/fast_path.h"
+#include "core/fast/draw_fast_internal.h"
+#include "core/fast/fast_kernels.h"
+#include "core/fast/fast_path.h"
 #include "core/raycaster.h"
 
 namespace {

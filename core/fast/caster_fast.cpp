@@ -22,11 +22,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/caster_fast_internal.h"
-#include "core/correctly_rounded_trig.h"
-#include "core/fast_kernels.h"
-#include "core/fast_path.h"
-#include "core/ray_walk.h"
+#include "core/fast/caster_fast_internal.h"
+#include "core/trig/correctly_rounded_trig.h"
+#include "core/fast/fast_kernels.h"
+#include "core/fast/fast_path.h"
+#include "core/plain/ray_walk.h"
 #include "core/raycaster.h"
 
 namespace {

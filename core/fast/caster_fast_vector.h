@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/caster_fast_internal.h"
-#include "core/vector_lanes.h"
+#include "core/fast/caster_fast_internal.h"
+#include "core/fast/vector_lanes.h"
 
 namespace fastcast {
 namespace {
