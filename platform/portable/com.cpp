@@ -14,7 +14,7 @@ namespace {
 // be recorded is lost, never the reference.
 void Report(const char* object, ObjectEvent event, ULONG references)
 {
-    Observe([&] { Driver().ObjectLifetime(object, event, references); });
+    Observe([&] { Observer().ObjectLifetime(object, event, references); });
 }
 
 void Record(ProgramCall& entry)

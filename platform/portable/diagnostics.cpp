@@ -15,7 +15,7 @@ void Fatal(const char* what)
     std::abort();
 }
 
-bool ShouldFail(std::string_view name, std::string_view detail) { return Driver().ShouldFail(name, detail); }
+bool ShouldFail(std::string_view name, std::string_view detail) { return Observer().ShouldFail(name, detail); }
 
 namespace {
 

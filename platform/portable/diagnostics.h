@@ -12,7 +12,7 @@ namespace portable {
 [[noreturn]] void Fatal(const char* what);
 
 // Asked once at every platform call that can fail, before it changes anything; true makes
-// the call fail as the platform would (see DisplayDriver::ShouldFail).
+// the call fail as the platform would (see LayerObserver::ShouldFail).
 bool ShouldFail(std::string_view name, std::string_view detail = {});
 
 // Called from the handler where an exception leaves a window procedure of the program:

@@ -81,4 +81,15 @@ DisplayDriver& Driver()
     return driver;
 }
 
+LayerObserver& Observer()
+{
+    // A driver without test machinery: every call goes ahead, and nothing is recorded.
+    struct WatchesNothing final : LayerObserver {};
+    static LayerObserver& observer = []() -> LayerObserver& {
+        LayerObserver* given = Driver().Observer();
+        return given != nullptr ? *given : *new WatchesNothing;
+    }();
+    return observer;
+}
+
 }  // namespace portable

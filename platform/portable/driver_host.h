@@ -13,4 +13,7 @@ DisplayDriver& Driver();
 
 DriverHost& Host();
 
+// The linked driver's observer, or one that watches nothing and fails nothing.
+LayerObserver& Observer();
+
 }  // namespace portable

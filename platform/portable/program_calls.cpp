@@ -153,7 +153,7 @@ std::string NamedOrNumber(const char* name, unsigned long long value)
 
 ProgramCall::ProgramCall(const char* call) : call_(call), recording_(false)
 {
-    recording_ = entryDepth == 0 && Driver().RecordsCalls();
+    recording_ = entryDepth == 0 && Observer().RecordsCalls();
     ++entryDepth;
 }
 
@@ -296,7 +296,7 @@ void ProgramCall::Record()
 {
     if (!recording_) return;
     recording_ = false;
-    Driver().CallMade(call_, arguments_);
+    Observer().CallMade(call_, arguments_);
 }
 
 ProgramCode::ProgramCode(bool program) : program_(program), saved_(0)

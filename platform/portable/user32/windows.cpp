@@ -62,7 +62,7 @@ LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (w == nullptr) return 0;
     LayerCall call;
     WNDPROC procedure = w->windowClass->proc;
-    Driver().MessageDelivered(window, message, wParam, lParam);
+    Observer().MessageDelivered(window, message, wParam, lParam);
     const bool programs = w->windowClass->builtin == BuiltinClass::None;
     ProgramCode program(programs);
     if (!programs) return procedure(window, message, wParam, lParam);

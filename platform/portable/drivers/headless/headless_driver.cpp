@@ -31,7 +31,7 @@ struct Fault {
     long to;
 };
 
-struct Driver final : portable::DisplayDriver {
+struct Driver final : portable::DisplayDriver, portable::LayerObserver {
     portable::DriverHost* host = nullptr;
 
     std::deque<Event> script;
@@ -187,6 +187,10 @@ struct Driver final : portable::DisplayDriver {
     }
 
     POINT CursorPosition() override { return cursor; }
+
+    // ---- LayerObserver: the records and the failing calls the tests ask for
+
+    portable::LayerObserver* Observer() override { return this; }
 
     bool ShouldFail(std::string_view name, std::string_view detail) override
     {

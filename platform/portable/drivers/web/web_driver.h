@@ -31,7 +31,13 @@
 
 namespace portable::web {
 
-class WebDriver final : public DisplayDriver {
+// The test build of the page (RAYCAST_WEB_TEST_HOOKS) makes the calls its address names
+// fail; the page that is served observes nothing.
+class WebDriver final : public DisplayDriver
+#ifdef RAYCAST_WEB_TEST_HOOKS
+    , public LayerObserver
+#endif
+{
 public:
     void Attach(DriverHost& host) override;
 
@@ -51,6 +57,7 @@ public:
     POINT CursorPosition() override;
 
 #ifdef RAYCAST_WEB_TEST_HOOKS
+    LayerObserver* Observer() override { return this; }
     bool ShouldFail(std::string_view name, std::string_view detail) override;
 #endif
 
