@@ -19,6 +19,7 @@
 #include "tests/core/exact_trig_reference.h"
 #include "tests/core/frame_helpers.h"
 #include "tests/core/poses.h"
+#include "tests/core/trig_reference_cases.h"
 
 #ifndef TRIG_SAMPLE_SCALE
 #define TRIG_SAMPLE_SCALE 1
@@ -28,17 +29,8 @@ namespace {
 
 using correctly_rounded::detail::Function;
 
-struct TableCase {
-    double x;
-    double sine;
-    double cosine;
-    double tangent;
-    const char* why;
-};
-
-constexpr TableCase hardCases[] = {
-#include "tests/core/trig_reference_cases.inc"
-};
+using trig_reference::TableCase;
+constexpr const auto& hardCases = trig_reference::cases;
 
 bool Same(double a, double b)
 {

@@ -15,6 +15,7 @@
 #include "core/trig/correctly_rounded_trig.h"
 #include "core/trig/correctly_rounded_trig_internal.h"
 #include "tests/core/poses.h"
+#include "tests/core/trig_reference_cases.h"
 
 #ifndef TRIG_MPFR_SAMPLE
 #define TRIG_MPFR_SAMPLE 400000
@@ -189,21 +190,9 @@ TEST_F(Mpfr, TheAccurateStageAloneIsRight)
 }
 
 // The checked-in table of the portable suite is what MPFR says.
-struct TableCase {
-    double x;
-    double sine;
-    double cosine;
-    double tangent;
-    const char* why;
-};
-
-constexpr TableCase tableCases[] = {
-#include "tests/core/trig_reference_cases.inc"
-};
-
 TEST_F(Mpfr, TheCheckedInTableAgrees)
 {
-    for (const TableCase& c : tableCases) {
+    for (const trig_reference::TableCase& c : trig_reference::cases) {
         EXPECT_TRUE(Same(c.sine, Rounded(0, c.x))) << Describe("sin", c.x, c.sine, Rounded(0, c.x));
         EXPECT_TRUE(Same(c.cosine, Rounded(1, c.x))) << Describe("cos", c.x, c.cosine, Rounded(1, c.x));
         EXPECT_TRUE(Same(c.tangent, Rounded(2, c.x))) << Describe("tan", c.x, c.tangent, Rounded(2, c.x));
