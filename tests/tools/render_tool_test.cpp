@@ -765,6 +765,11 @@ public:
     SilentReader& operator=(const SilentReader&) = delete;
 
     bool Open() const { return fd >= 0; }
+    void Close()
+    {
+        close(fd);
+        fd = -1;
+    }
     int Waiting() const
     {
         int bytes = 0;
@@ -858,6 +863,25 @@ TEST(RenderTool, SignalsRemoveTheStagedFiles)
             EXPECT_EQ(TreeSnapshot(directory), before);
         }
     }
+}
+
+TEST(RenderTool, ReaderThatGoesAwayFailsTheRun)
+{
+    // The FIFO's reader goes away while the image is being written to it: a failed write
+    // like any other, and what was staged goes.
+    ScratchDirectory directory;
+    WriteWholeFile(directory.File("c.txt"), "earlier cells");
+    ASSERT_TRUE(MakeFifo(directory.File("pipe")));
+    SilentReader reader(directory.File("pipe"));
+    ASSERT_TRUE(reader.Open());
+    const auto before = TreeSnapshot(directory);
+    RunningProgram run(renderTool, {"--cells", directory.File("c.txt"), "--out", directory.File("pipe")});
+    ASSERT_TRUE(Within(30.0, [&] { return reader.Waiting() > 0 || run.EndsWithin(0.0); }));
+    reader.Close();
+    const ProgramResult result = run.Finish(30.0);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "raycast-render: cannot write " + directory.File("pipe") + ": Broken pipe\n");
+    EXPECT_EQ(TreeSnapshot(directory), before);
 }
 
 TEST(RenderTool, FifoThatNothingReadsFailsAtOnce)
