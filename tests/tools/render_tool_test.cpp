@@ -865,6 +865,28 @@ TEST(RenderTool, SignalsRemoveTheStagedFiles)
     }
 }
 
+TEST(RenderTool, SignalIgnoredFromTheStartStaysIgnored)
+{
+    // Started as nohup starts it, the run does not end on a hang-up; the next signal that is
+    // not ignored still takes its staged files with it.
+    ScratchDirectory directory;
+    ASSERT_TRUE(MakeFifo(directory.File("pipe")));
+    const SilentReader reader(directory.File("pipe"));
+    ASSERT_TRUE(reader.Open());
+    const auto before = TreeSnapshot(directory);
+    RunSettings settings;
+    settings.ignoredSignals = {SIGHUP};
+    RunningProgram run(renderTool, {"--cells", directory.File("c.txt"), "--out", directory.File("pipe")}, settings);
+    ASSERT_TRUE(Within(30.0, [&] { return reader.Waiting() > 0 || run.EndsWithin(0.0); }));
+    ASSERT_EQ(kill(run.Id(), SIGHUP), 0);
+    EXPECT_FALSE(run.EndsWithin(0.3)) << run.Finish().err;
+    EXPECT_EQ(Temporaries(directory).size(), 1u);
+    ASSERT_EQ(kill(run.Id(), SIGTERM), 0);
+    const ProgramResult result = run.Finish(30.0);
+    EXPECT_EQ(result.signal, SIGTERM);
+    EXPECT_EQ(TreeSnapshot(directory), before);
+}
+
 TEST(RenderTool, ReaderThatGoesAwayFailsTheRun)
 {
     // The FIFO's reader goes away while the image is being written to it: a failed write
