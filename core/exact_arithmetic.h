@@ -38,19 +38,21 @@ static_assert(1.0000000001 != 1.0,
 #endif
 
 #if defined(__clang__)
+#if !defined(__wasm__)
+// No reassociation, no reciprocals, signed zeros kept: what -funsafe-math-optimizations and
+// its parts would otherwise allow. Clang has this pragma for some targets only (WebAssembly
+// is not one of them), and it sets the contraction to its precise default, so it comes
+// before the pragma that turns contraction off.
+#pragma float_control(precise, on)
+#endif
 // A fused multiply-add rounds once where the written formula rounds twice. Clang contracts
 // within an expression by default; this turns that off (and -ffp-contract=on with it).
 // Clang's -ffp-contract=fast alone disregards every pragma and defines nothing a file could
 // test, so that one flag is neither undone nor refused here.
 #pragma STDC FP_CONTRACT OFF
-// No reassociation: -fassociative-math would otherwise fold the error terms of exact sums
-// to zero.
+// No reassociation where the pragma above is missing: -fassociative-math would otherwise
+// fold the error terms of exact sums to zero.
 #pragma clang fp reassociate(off)
-#if !defined(__wasm__)
-// No reciprocals and signed zeros kept as well; Clang has this pragma for some targets
-// only, and WebAssembly is not one of them.
-#pragma float_control(precise, on)
-#endif
 #elif defined(__GNUC__)
 // GCC contracts across statements by default (-ffp-contract=fast) and ignores the standard
 // pragma; its optimize pragma sets the contraction, and undoes the unsafe-maths flags that

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -98,6 +99,16 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
     sigset_t none;
     sigfillset(&all);
     sigemptyset(&none);
+    // An ignored signal stays ignored across exec: ignored here while the child starts.
+    std::vector<std::pair<int, struct sigaction>> restore;
+    for (const int signal : settings.ignoredSignals) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction previous {};
+        sigaction(signal, &ignore, &previous);
+        restore.emplace_back(signal, previous);
+        sigdelset(&all, signal);
+    }
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
@@ -112,6 +123,9 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
     const int spawned = posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    for (const auto& [signal, previous] : restore) {
+        sigaction(signal, &previous, nullptr);
+    }
     if (spawned != 0) {
         throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
     }

@@ -22,6 +22,7 @@ struct RunSettings {
     std::string workingDirectory;  // empty: the caller's
     std::string standardOutput;    // a file to open for stdout instead of capturing it
     bool closeStandardOutput = false;
+    std::vector<int> ignoredSignals;  // ignored from the start, as nohup leaves SIGHUP
 };
 
 // Runs `program` with `arguments` (argv[1] onwards), waits for it and captures both output

@@ -766,6 +766,11 @@ public:
     SilentReader& operator=(const SilentReader&) = delete;
 
     bool Open() const { return fd >= 0; }
+    void Close()
+    {
+        close(fd);
+        fd = -1;
+    }
     int Waiting() const
     {
         int bytes = 0;
@@ -859,6 +864,47 @@ TEST(RenderTool, SignalsRemoveTheStagedFiles)
             EXPECT_EQ(TreeSnapshot(directory), before);
         }
     }
+}
+
+TEST(RenderTool, SignalIgnoredFromTheStartStaysIgnored)
+{
+    // Started as nohup starts it, the run does not end on a hang-up; the next signal that is
+    // not ignored still takes its staged files with it.
+    ScratchDirectory directory;
+    ASSERT_TRUE(MakeFifo(directory.File("pipe")));
+    const SilentReader reader(directory.File("pipe"));
+    ASSERT_TRUE(reader.Open());
+    const auto before = TreeSnapshot(directory);
+    RunSettings settings;
+    settings.ignoredSignals = {SIGHUP};
+    RunningProgram run(renderTool, {"--cells", directory.File("c.txt"), "--out", directory.File("pipe")}, settings);
+    ASSERT_TRUE(Within(30.0, [&] { return reader.Waiting() > 0 || run.EndsWithin(0.0); }));
+    ASSERT_EQ(kill(run.Id(), SIGHUP), 0);
+    EXPECT_FALSE(run.EndsWithin(0.3)) << run.Finish().err;
+    EXPECT_EQ(Temporaries(directory).size(), 1u);
+    ASSERT_EQ(kill(run.Id(), SIGTERM), 0);
+    const ProgramResult result = run.Finish(30.0);
+    EXPECT_EQ(result.signal, SIGTERM);
+    EXPECT_EQ(TreeSnapshot(directory), before);
+}
+
+TEST(RenderTool, ReaderThatGoesAwayFailsTheRun)
+{
+    // The FIFO's reader goes away while the image is being written to it: a failed write
+    // like any other, and what was staged goes.
+    ScratchDirectory directory;
+    WriteWholeFile(directory.File("c.txt"), "earlier cells");
+    ASSERT_TRUE(MakeFifo(directory.File("pipe")));
+    SilentReader reader(directory.File("pipe"));
+    ASSERT_TRUE(reader.Open());
+    const auto before = TreeSnapshot(directory);
+    RunningProgram run(renderTool, {"--cells", directory.File("c.txt"), "--out", directory.File("pipe")});
+    ASSERT_TRUE(Within(30.0, [&] { return reader.Waiting() > 0 || run.EndsWithin(0.0); }));
+    reader.Close();
+    const ProgramResult result = run.Finish(30.0);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "raycast-render: cannot write " + directory.File("pipe") + ": Broken pipe\n");
+    EXPECT_EQ(TreeSnapshot(directory), before);
 }
 
 TEST(RenderTool, FifoThatNothingReadsFailsAtOnce)
