@@ -4,15 +4,10 @@
 
 #include <SDL.h>
 
+#include "platform/portable/include/keys.h"
 #include "platform/services.h"
 
 namespace portable::sdl {
-
-struct TranslatedKey {
-    UINT virtualKey = 0;  // 0: a key the program's platform has no code for
-    UINT scanCode = 0;    // set 1, without the 0xE0 prefix
-    bool extended = false;
-};
 
 // The physical key gives the scan code; the virtual key follows the keyboard layout for
 // letters and digits (as on the platform) and the position for everything else. Keys on

@@ -4,15 +4,10 @@
 
 #include <string_view>
 
+#include "platform/portable/include/keys.h"
 #include "platform/services.h"
 
 namespace portable::web {
-
-struct TranslatedKey {
-    UINT virtualKey = 0;  // 0: a key the program's platform has no code for
-    UINT scanCode = 0;    // set 1, without the 0xE0 prefix
-    bool extended = false;
-};
 
 // code is KeyboardEvent.code, the physical key, which gives the scan code; key is
 // KeyboardEvent.key. The virtual key follows the keyboard layout for letters (as on the
