@@ -13,7 +13,7 @@ namespace portable::d3d9 {
 
 namespace {
 
-constexpr int kPitchPadding = 64;  // so that a caller who ignores the pitch draws wrongly
+constexpr int pitchPadding = 64;  // so that a caller who ignores the pitch draws wrongly
 
 }  // namespace
 
@@ -23,7 +23,7 @@ Surface::Surface(Device& device, UINT width, UINT height, D3DFORMAT format, bool
       height_(height),
       format_(format),
       lockable_(lockable),
-      pitch_(static_cast<int>(width) * 4 + kPitchPadding),
+      pitch_(static_cast<int>(width) * 4 + pitchPadding),
       bytes_(std::make_unique<std::byte[]>(static_cast<std::size_t>(pitch_) * height))
 {
 }

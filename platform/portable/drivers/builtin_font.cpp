@@ -11,7 +11,7 @@ namespace {
 // kBuiltinGlyphRows rows of glyphs five pixels wide ('#' ink, '.' none) with one space
 // between them; the cell after '~' is the box for every character the font lacks. The
 // capitals stand on row 6; rows 7 and 8 hold the descenders.
-constexpr std::string_view kSheet[] = {
+constexpr std::string_view fontSheet[] = {
     // space !     "     #     $     %     &     '
     "..... ..#.. .#.#. .#.#. ..#.. ##... .##.. ..#..",
     "..... ..#.. .#.#. .#.#. .#### ##..# #..#. ..#..",
@@ -134,23 +134,23 @@ constexpr std::string_view kSheet[] = {
     "..... .###. ..... ..... ..... ..... ..... .....",
 };
 
-constexpr int kGlyphsPerBand = 8;
-constexpr int kGlyphCount = 96;
-constexpr unsigned char kFirstCharacter = 0x20;
-constexpr int kMissingGlyph = kGlyphCount - 1;
+constexpr int glyphsPerBand = 8;
+constexpr int glyphCount = 96;
+constexpr unsigned char firstCharacter = 0x20;
+constexpr int missingGlyph = glyphCount - 1;
 
 // Each glyph row as bits, bit 4 the leftmost column, read from the sheet at compile time so
 // that a malformed sheet does not build.
 using GlyphRows = std::array<unsigned char, kBuiltinGlyphRows>;
 
-consteval std::array<GlyphRows, kGlyphCount> ReadSheet()
+consteval std::array<GlyphRows, glyphCount> ReadSheet()
 {
-    static_assert(std::size(kSheet) == kGlyphCount / kGlyphsPerBand * kBuiltinGlyphRows);
-    std::array<GlyphRows, kGlyphCount> glyphs{};
-    constexpr std::size_t kLineLength = kGlyphsPerBand * (kBuiltinGlyphWidth + 1) - 1;
-    for (std::size_t line = 0; line < std::size(kSheet); ++line) {
-        const std::string_view text = kSheet[line];
-        if (text.size() != kLineLength) throw "a line of the font sheet has the wrong length";
+    static_assert(std::size(fontSheet) == glyphCount / glyphsPerBand * kBuiltinGlyphRows);
+    std::array<GlyphRows, glyphCount> glyphs{};
+    constexpr std::size_t lineLength = glyphsPerBand * (kBuiltinGlyphWidth + 1) - 1;
+    for (std::size_t line = 0; line < std::size(fontSheet); ++line) {
+        const std::string_view text = fontSheet[line];
+        if (text.size() != lineLength) throw "a line of the font sheet has the wrong length";
         const std::size_t band = line / kBuiltinGlyphRows;
         const std::size_t row = line % kBuiltinGlyphRows;
         for (std::size_t column = 0; column < text.size(); ++column) {
@@ -161,7 +161,7 @@ consteval std::array<GlyphRows, kGlyphCount> ReadSheet()
                 continue;
             }
             if (pixel != '#' && pixel != '.') throw "the font sheet has a pixel that is neither '#' nor '.'";
-            const std::size_t glyph = band * kGlyphsPerBand + column / (kBuiltinGlyphWidth + 1);
+            const std::size_t glyph = band * glyphsPerBand + column / (kBuiltinGlyphWidth + 1);
             if (pixel == '#') {
                 glyphs[glyph][row] = static_cast<unsigned char>(glyphs[glyph][row] | (0x10 >> inCell));
             }
@@ -170,7 +170,7 @@ consteval std::array<GlyphRows, kGlyphCount> ReadSheet()
     return glyphs;
 }
 
-constexpr std::array<GlyphRows, kGlyphCount> kGlyphs = ReadSheet();
+constexpr std::array<GlyphRows, glyphCount> glyphBits = ReadSheet();
 
 }  // namespace
 
@@ -179,10 +179,10 @@ bool BuiltinGlyphInk(unsigned char character, int column, int row)
     if (column < 0 || column >= kBuiltinGlyphWidth || row < 0 || row >= kBuiltinGlyphRows) {
         return false;
     }
-    const int index = character >= kFirstCharacter && character < kFirstCharacter + kMissingGlyph
-                          ? character - kFirstCharacter
-                          : kMissingGlyph;
-    return (kGlyphs[static_cast<std::size_t>(index)][static_cast<std::size_t>(row)] & (0x10 >> column)) != 0;
+    const int index = character >= firstCharacter && character < firstCharacter + missingGlyph
+                          ? character - firstCharacter
+                          : missingGlyph;
+    return (glyphBits[static_cast<std::size_t>(index)][static_cast<std::size_t>(row)] & (0x10 >> column)) != 0;
 }
 
 int BuiltinTextWidth(std::string_view text)

@@ -17,7 +17,7 @@ namespace {
 // Windows refuses a post once a thread's queue holds this many posted messages (the
 // default USERPostMessageLimit); without a limit a runaway poster grows the process
 // without bound. The quit message is a flag beside the queue and is never refused.
-constexpr std::size_t kPostedMessageLimit = 10000;
+constexpr std::size_t postedMessageLimit = 10000;
 
 DWORD MessageTime()
 {
@@ -78,18 +78,18 @@ bool AnythingQueued()
 // A wait that fails returns at once, and the loop around it waits again at once: without a
 // pause in between, a failure that lasts would make the loop spin. So a failed wait first
 // backs off, for longer while the failures go on, and a wait that works starts afresh.
-constexpr int kFirstBackOff = 10;     // ms
-constexpr int kLongestBackOff = 100;  // ms, how late input may then be noticed
-int nextBackOff = kFirstBackOff;
+constexpr int firstBackOff = 10;     // ms
+constexpr int longestBackOff = 100;  // ms, how late input may then be noticed
+int nextBackOff = firstBackOff;
 
 BOOL AfterWait(BOOL result, BOOL failure)
 {
     if (result != failure) {
-        nextBackOff = kFirstBackOff;
+        nextBackOff = firstBackOff;
         return result;
     }
     Guarded([] { Driver().BackOff(nextBackOff); });
-    nextBackOff = std::min(nextBackOff * 2, kLongestBackOff);
+    nextBackOff = std::min(nextBackOff * 2, longestBackOff);
     return result;
 }
 
@@ -233,7 +233,7 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         DescribeMessage(entry, hWnd, Msg, wParam, lParam);
         if (hWnd != nullptr && Lookup(hWnd) == nullptr) return FALSE;
         std::deque<MSG>& posted = TheState().posted;
-        if (posted.size() >= kPostedMessageLimit) return FALSE;  // ERROR_NOT_ENOUGH_QUOTA
+        if (posted.size() >= postedMessageLimit) return FALSE;  // ERROR_NOT_ENOUGH_QUOTA
         posted.push_back(MakeMessage(hWnd, Msg, wParam, lParam));
         return TRUE;
     });

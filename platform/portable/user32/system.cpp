@@ -22,13 +22,13 @@ Handle Resource(std::uintptr_t value)
     return reinterpret_cast<Handle>(value);
 }
 
-constexpr std::uintptr_t kModuleBase = 0x00400000;
-constexpr int kFirstSystemResource = 32512;
-constexpr int kLastSystemResource = 32651;
+constexpr std::uintptr_t moduleBase = 0x00400000;
+constexpr int firstSystemResource = 32512;
+constexpr int lastSystemResource = 32651;
 
-constexpr std::uintptr_t kIconBase = 0x20000;
-constexpr std::uintptr_t kCursorBase = 0x40000;
-constexpr std::uintptr_t kStockBase = 0x60000;
+constexpr std::uintptr_t iconBase = 0x20000;
+constexpr std::uintptr_t cursorBase = 0x40000;
+constexpr std::uintptr_t stockBase = 0x60000;
 
 }  // namespace
 
@@ -42,12 +42,12 @@ const char* ResourceName(const void* handle)
         const char* name;
     };
     static const Known known[] = {
-        {kIconBase, 32512, "IDI_APPLICATION"}, {kIconBase, 32513, "IDI_HAND"},
-        {kIconBase, 32514, "IDI_QUESTION"},    {kIconBase, 32515, "IDI_EXCLAMATION"},
-        {kIconBase, 32516, "IDI_ASTERISK"},    {kIconBase, 32517, "IDI_WINLOGO"},
-        {kCursorBase, 32512, "IDC_ARROW"},     {kCursorBase, 32513, "IDC_IBEAM"},
-        {kCursorBase, 32514, "IDC_WAIT"},      {kCursorBase, 32515, "IDC_CROSS"},
-        {kCursorBase, 32516, "IDC_UPARROW"},   {kCursorBase, 32649, "IDC_HAND"},
+        {iconBase, 32512, "IDI_APPLICATION"}, {iconBase, 32513, "IDI_HAND"},
+        {iconBase, 32514, "IDI_QUESTION"},    {iconBase, 32515, "IDI_EXCLAMATION"},
+        {iconBase, 32516, "IDI_ASTERISK"},    {iconBase, 32517, "IDI_WINLOGO"},
+        {cursorBase, 32512, "IDC_ARROW"},     {cursorBase, 32513, "IDC_IBEAM"},
+        {cursorBase, 32514, "IDC_WAIT"},      {cursorBase, 32515, "IDC_CROSS"},
+        {cursorBase, 32516, "IDC_UPARROW"},   {cursorBase, 32649, "IDC_HAND"},
     };
     static const char* const stock[] = {
         "WHITE_BRUSH",    "LTGRAY_BRUSH",    "GRAY_BRUSH",    "DKGRAY_BRUSH",        "BLACK_BRUSH",
@@ -56,11 +56,11 @@ const char* ResourceName(const void* handle)
         "DEFAULT_PALETTE", "SYSTEM_FIXED_FONT", "DEFAULT_GUI_FONT", "DC_BRUSH",      "DC_PEN",
     };
     const auto value = reinterpret_cast<std::uintptr_t>(handle);
-    if (value == kModuleBase) return "module";
+    if (value == moduleBase) return "module";
     for (const Known& k : known)
         if (value == k.base + static_cast<std::uintptr_t>(k.id) * 4) return k.name;
-    if (value >= kStockBase && value < kStockBase + std::size(stock) * 4 && (value - kStockBase) % 4 == 0)
-        return stock[(value - kStockBase) / 4];
+    if (value >= stockBase && value < stockBase + std::size(stock) * 4 && (value - stockBase) % 4 == 0)
+        return stock[(value - stockBase) / 4];
     return nullptr;
 }
 
@@ -73,7 +73,7 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
         entry.Text("name", lpModuleName).Record();
         if (ShouldFail("GetModuleHandleA")) return nullptr;
         // Only the program itself is a module here.
-        return lpModuleName == nullptr ? Resource<HMODULE>(kModuleBase) : nullptr;
+        return lpModuleName == nullptr ? Resource<HMODULE>(moduleBase) : nullptr;
     });
 }
 
@@ -81,7 +81,7 @@ static ULONG_PTR SystemResourceId(HINSTANCE instance, LPCSTR name)
 {
     if (instance != nullptr || !IS_INTRESOURCE(name)) return 0;  // the program has no resources
     const auto id = reinterpret_cast<ULONG_PTR>(name);
-    return id >= kFirstSystemResource && id <= kLastSystemResource ? id : 0;
+    return id >= firstSystemResource && id <= lastSystemResource ? id : 0;
 }
 
 // A system resource by its name (IDI_APPLICATION for an icon), as the program wrote it.
@@ -111,13 +111,13 @@ static Handle LoadSystemResource(const char* call, std::uintptr_t base, HINSTANC
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
 {
     return Guarded<HICON>(
-        nullptr, [&]() -> HICON { return LoadSystemResource<HICON>("LoadIconA", kIconBase, hInstance, lpIconName); });
+        nullptr, [&]() -> HICON { return LoadSystemResource<HICON>("LoadIconA", iconBase, hInstance, lpIconName); });
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
 {
     return Guarded<HCURSOR>(nullptr, [&]() -> HCURSOR {
-        return LoadSystemResource<HCURSOR>("LoadCursorA", kCursorBase, hInstance, lpCursorName);
+        return LoadSystemResource<HCURSOR>("LoadCursorA", cursorBase, hInstance, lpCursorName);
     });
 }
 
@@ -126,7 +126,7 @@ HGDIOBJ WINAPI GetStockObject(int i)
     return Guarded<HGDIOBJ>(nullptr, [&]() -> HGDIOBJ {
         ProgramCall entry("GetStockObject");
         const char* stockName =
-            i >= 0 ? ResourceName(Resource<const void*>(kStockBase + static_cast<std::uintptr_t>(i) * 4)) : nullptr;
+            i >= 0 ? ResourceName(Resource<const void*>(stockBase + static_cast<std::uintptr_t>(i) * 4)) : nullptr;
         if (stockName != nullptr) {
             entry.Symbol("object", stockName);
         } else {
@@ -136,7 +136,7 @@ HGDIOBJ WINAPI GetStockObject(int i)
         if (ShouldFail("GetStockObject")) return nullptr;
         // WHITE_BRUSH .. DC_PEN; 9 has never been a stock object.
         if (i < 0 || i > 19 || i == 9) return nullptr;
-        return Resource<HGDIOBJ>(kStockBase + static_cast<std::uintptr_t>(i) * 4);
+        return Resource<HGDIOBJ>(stockBase + static_cast<std::uintptr_t>(i) * 4);
     });
 }
 

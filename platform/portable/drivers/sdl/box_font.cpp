@@ -9,7 +9,7 @@ namespace portable::sdl {
 namespace {
 
 // The font pattern of SDL's X11 message boxes: twelve points, any face.
-constexpr char kBoxFontPattern[] = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
+constexpr char boxFontPattern[] = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
 
 }  // namespace
 
@@ -58,7 +58,7 @@ std::unique_ptr<X11BoxFont> X11BoxFont::Open()
     char** missing = nullptr;
     int missingCount = 0;
     char* fallback = nullptr;
-    native->fontSet = XCreateFontSet(native->display, kBoxFontPattern, &missing, &missingCount, &fallback);
+    native->fontSet = XCreateFontSet(native->display, boxFontPattern, &missing, &missingCount, &fallback);
     if (missing != nullptr) {
         XFreeStringList(missing);
     }

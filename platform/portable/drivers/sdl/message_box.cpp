@@ -12,12 +12,12 @@ namespace portable::sdl {
 
 namespace {
 
-constexpr UINT kButtonsMask = 0x0F;
-constexpr UINT kIconMask = 0xF0;
+constexpr UINT buttonsMask = 0x0F;
+constexpr UINT iconMask = 0xF0;
 
 Uint32 IconFlags(UINT style)
 {
-    switch (style & kIconMask) {
+    switch (style & iconMask) {
     case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
     case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
     case MB_ICONINFORMATION: return SDL_MESSAGEBOX_INFORMATION;
@@ -37,8 +37,8 @@ int WriteInstead(const std::string& text, const std::string& caption, int answer
 
 // Where the box's font cannot be asked, a common interface font is assumed: 16 pixels a
 // line and 8 a character on average.
-constexpr int kAssumedLineHeight = 16;
-constexpr int kAssumedCharacterWidth = 8;
+constexpr int assumedLineHeight = 16;
+constexpr int assumedCharacterWidth = 8;
 
 int AssumedWidth(std::string_view utf8)
 {
@@ -46,7 +46,7 @@ int AssumedWidth(std::string_view utf8)
     for (const char byte : utf8) {
         characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
     }
-    return characters * kAssumedCharacterWidth;
+    return characters * assumedCharacterWidth;
 }
 
 // The text with its long lines broken so that the box fits the screen it appears on (the
@@ -65,7 +65,7 @@ std::string FitToScreen(const std::string& text, SDL_Window* owner)
                             [&font](std::string_view line) { return font->Width(line); });
         }
     }
-    return WrapText(text, BoxTextWidth(bounds.w, kAssumedLineHeight), AssumedWidth);
+    return WrapText(text, BoxTextWidth(bounds.w, assumedLineHeight), AssumedWidth);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ int SdlDriver::ShowMessageBox(HWND owner, const char* text, const char* caption,
 {
     const std::string utf8Text = AnsiToUtf8(text);
     const std::string utf8Caption = AnsiToUtf8(caption);
-    const bool withCancel = (style & kButtonsMask) == MB_OKCANCEL;
+    const bool withCancel = (style & buttonsMask) == MB_OKCANCEL;
     // Closing a box that has a Cancel button cancels it; other styles show OK only.
     const int dismissed = withCancel ? IDCANCEL : IDOK;
 

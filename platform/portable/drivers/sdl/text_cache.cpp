@@ -7,7 +7,7 @@ namespace portable::sdl {
 namespace {
 
 // A program that keeps changing a caption would otherwise grow the cache without end.
-constexpr std::size_t kMaximumImages = 256;
+constexpr std::size_t maximumImages = 256;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ const TextImage* TextCache::Get(TTF_Font* font, std::string_view text, std::uint
     if (const auto found = images.find(key); found != images.end()) {
         return found->second.texture != nullptr ? &found->second : nullptr;
     }
-    if (images.size() >= kMaximumImages) {
+    if (images.size() >= maximumImages) {
         Clear();
     }
 
