@@ -64,8 +64,8 @@ public:
             lost_ = false;
             if (kind_ == DeviceKind::Mouse) {
                 // Motion is counted from the acquisition on.
-                InputState& s = TheInputState();
-                s.mouseDX = s.mouseDY = s.mouseDZ = 0;
+                InputState& input = TheInputState();
+                input.mouseDX = input.mouseDY = input.mouseDZ = 0;
             }
             return DI_OK;
         });
@@ -100,16 +100,16 @@ public:
             }
             if (!acquired_) return DIERR_NOTACQUIRED;
             if (format_ == nullptr || cbData != format_->dwDataSize) return DIERR_INVALIDPARAM;
-            InputState& s = TheInputState();
+            InputState& input = TheInputState();
             if (kind_ == DeviceKind::Keyboard) {
-                std::memcpy(lpvData, s.keys, sizeof s.keys);
+                std::memcpy(lpvData, input.keys, sizeof input.keys);
             } else {
                 DIMOUSESTATE state{};
-                state.lX = s.mouseDX;
-                state.lY = s.mouseDY;
-                state.lZ = s.mouseDZ;
-                std::memcpy(state.rgbButtons, s.mouseButtons, sizeof state.rgbButtons);
-                s.mouseDX = s.mouseDY = s.mouseDZ = 0;
+                state.lX = input.mouseDX;
+                state.lY = input.mouseDY;
+                state.lZ = input.mouseDZ;
+                std::memcpy(state.rgbButtons, input.mouseButtons, sizeof state.rgbButtons);
+                input.mouseDX = input.mouseDY = input.mouseDZ = 0;
                 std::memcpy(lpvData, &state, sizeof state);
             }
             return DI_OK;

@@ -20,9 +20,9 @@ void KeyEvent(bool down, UINT scanCode, bool extended)
 
 void MouseMotion(int dx, int dy)
 {
-    InputState& s = TheInputState();
-    s.mouseDX += dx;
-    s.mouseDY += dy;
+    InputState& input = TheInputState();
+    input.mouseDX += dx;
+    input.mouseDY += dy;
 }
 
 void MouseButton(int button, bool down)

@@ -59,20 +59,20 @@ bool TakeFrom(std::deque<MSG>& queue, LPMSG out, HWND window, UINT first, UINT l
 // The next message for the caller, if one waits.
 bool Take(LPMSG out, HWND window, UINT first, UINT last, bool remove)
 {
-    State& s = TheState();
-    if (TakeFrom(s.posted, out, window, first, last, remove)) return true;
-    if (s.quitPosted) {
-        *out = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0);
-        if (remove) s.quitPosted = false;
+    State& state = TheState();
+    if (TakeFrom(state.posted, out, window, first, last, remove)) return true;
+    if (state.quitPosted) {
+        *out = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0);
+        if (remove) state.quitPosted = false;
         return true;
     }
-    return TakeFrom(s.input, out, window, first, last, remove);
+    return TakeFrom(state.input, out, window, first, last, remove);
 }
 
 bool AnythingQueued()
 {
-    const State& s = TheState();
-    return !s.posted.empty() || s.quitPosted || !s.input.empty();
+    const State& state = TheState();
+    return !state.posted.empty() || state.quitPosted || !state.input.empty();
 }
 
 // A wait that fails returns at once, and the loop around it waits again at once: without a
@@ -244,9 +244,9 @@ VOID WINAPI PostQuitMessage(int nExitCode)
     Guarded([&] {
         ProgramCall entry("PostQuitMessage");
         entry.Number("exitCode", nExitCode).Record();
-        State& s = TheState();
-        s.quitPosted = true;
-        s.quitCode = nExitCode;
+        State& state = TheState();
+        state.quitPosted = true;
+        state.quitCode = nExitCode;
     });
 }
 
