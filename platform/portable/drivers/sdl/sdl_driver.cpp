@@ -20,6 +20,7 @@
 #include "platform/portable/drivers/sdl/paint_surface.h"
 #include "platform/portable/drivers/sdl/renderer_choice.h"
 #include "platform/portable/drivers/sdl/screen_position.h"
+#include "platform/portable/drivers/sdl/x11_errors.h"
 
 namespace portable {
 
@@ -200,6 +201,9 @@ bool SdlDriver::StartVideo()
         std::fprintf(stderr, "%s: no display can be opened (%s): %s\n", program_invocation_short_name, tried.c_str(),
                      SDL_GetError());
         return false;
+    }
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        IgnoreSendEventsToVanishedWindows();
     }
     // Keys arrive as key events only; characters are made by TranslateMessage.
     SDL_StopTextInput();
@@ -453,6 +457,7 @@ void SdlDriver::ShowOpenList(NativeWindow& native, int control)
         // holds for as long as it is open.
         if (const std::optional<SDL_Point> origin = ClientOrigin(native.window)) {
             native.openListOrigin = *origin;
+            native.knownOrigin = origin;
             native.openList = PopUpWindow::Open(origin->x + area.left, origin->y + area.top, area.right - area.left,
                                                 area.bottom - area.top);
         }
@@ -664,6 +669,21 @@ void SdlDriver::DeliverGrabbed(const GrabbedPointer& pointer)
     }
 }
 
+bool SdlDriver::MovedSinceLastLook(NativeWindow& native)
+{
+    // SDL reports a move for every configure notice whose position differs from the one
+    // before, and it reads the position of a notice from the parent window as it is when
+    // the notice is handled: a window manager that reparents the window, or sends notices
+    // of its own beside the server's, makes it report moves that never were.
+    const std::optional<SDL_Point> origin = ClientOrigin(native.window);
+    if (!origin) {
+        return true;
+    }
+    const bool moved = native.knownOrigin && (origin->x != native.knownOrigin->x || origin->y != native.knownOrigin->y);
+    native.knownOrigin = origin;
+    return moved;
+}
+
 void SdlDriver::DeliverWindowEvent(const SDL_WindowEvent& event)
 {
     NativeWindow* native = FindById(event.windowID);
@@ -687,6 +707,10 @@ void SdlDriver::DeliverWindowEvent(const SDL_WindowEvent& event)
         host->FocusChange(native->handle, false);
         break;
     case SDL_WINDOWEVENT_MOVED:
+        if (MovedSinceLastLook(*native)) {
+            host->MovedOrMinimised(native->handle);
+        }
+        break;
     case SDL_WINDOWEVENT_MINIMIZED:
         host->MovedOrMinimised(native->handle);
         break;

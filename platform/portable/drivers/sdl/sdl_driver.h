@@ -66,6 +66,9 @@ private:
         HWND openListControl = nullptr;
         RECT openListArea{};
         SDL_Point openListOrigin{};  // the client area's place on the screen when it opened
+        // Where the server last had the client area, to tell a move from the configure
+        // notices a window manager also sends without one.
+        std::optional<SDL_Point> knownOrigin;
     };
 
     NativeWindow* Find(HWND window);
@@ -83,6 +86,7 @@ private:
     // Holds the pointer for the window whose list is open, as soon as the server lets it.
     void KeepPointerForOpenList();
     void DeliverGrabbed(const GrabbedPointer& pointer);
+    bool MovedSinceLastLook(NativeWindow& window);
     TTF_Font* FontForControls();
     void Deliver(const SDL_Event& event);
     void DeliverWindowEvent(const SDL_WindowEvent& event);
