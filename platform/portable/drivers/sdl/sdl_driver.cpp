@@ -280,6 +280,7 @@ void SdlDriver::ShowNativeWindow(HWND window, bool visible)
     NativeWindow& native = Require(window, "ShowNativeWindow");
     if (visible) {
         SDL_ShowWindow(native.window);
+        native.knownOrigin = ClientOrigin(native.window);
         // Showing activates a window on the platform; ask the window manager for the same.
         SDL_RaiseWindow(native.window);
         Redraw(native);
