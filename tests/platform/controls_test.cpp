@@ -125,6 +125,21 @@ TEST_F(Controls, ComboBoxHandlesTheUsersClicksAndKeys)
          ClickAt(ItemCentre(1)),
          0,
          {}},
+        // The window manager moving the window takes the mouse: the list closes as it was.
+        {"open, the window is moved",
+         Join({ClickAt(FieldCentre()), {headless::Moved("Settings", 40, 60)}}),
+         0,
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}},
+        {"open, Down, the window is moved: the selection goes back",
+         Join({ClickAt(FieldCentre()), headless::KeyPress(VK_DOWN), {headless::Moved("Settings", 0, 0)}}),
+         0,
+         {CBN_SETFOCUS, CBN_DROPDOWN, selectionChanged, CBN_SELENDCANCEL, CBN_CLOSEUP, selectionChanged}},
+        {"press on the box, the window is moved, release over an item",
+         {headless::MouseDown("Settings", FieldCentre().x, FieldCentre().y), headless::Moved("Settings", 40, 60),
+          headless::MouseMove("Settings", ItemCentre(3).x, ItemCentre(3).y),
+          headless::MouseUp("Settings", ItemCentre(3).x, ItemCentre(3).y)},
+         0,
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,6 +212,10 @@ TEST_F(Controls, ButtonClicksOnReleaseOverIt)
          1},
         {"space bar on the focused button", Join({ClickAt(centre), headless::KeyPress(VK_SPACE)}), 2},
         {"a right click does nothing", headless::Click("Settings", centre.x, centre.y, 1), 0},
+        {"press, the window is moved, release over it",
+         {headless::MouseDown("Settings", centre.x, centre.y), headless::Moved("Settings", 40, 60),
+          headless::MouseUp("Settings", centre.x, centre.y)},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -510,4 +529,53 @@ TEST_F(Controls, OpenListIsAPopUpThatMayReachPastTheParent)
         EXPECT_EQ(SendMessageA(low, CB_GETDROPPEDSTATE, 0, 0), FALSE);
         EXPECT_EQ(SendMessageA(low, CB_GETCURSEL, 0, 0), 3);
     }
+}
+
+TEST_F(Controls, OpenListGoesAboveItsBoxWhereTheScreenHasNoRoomBelow)
+{
+    // The settings window's client area at (100, y) of a screen 800 wide whose usable part
+    // ends at screenBottom; the list of four rows below the box needs 4 * kComboItemHeight.
+    const int listHeight = 4 * controls::kComboItemHeight;
+    const int lastBoxTop = 560 - controls::kComboFieldHeight - listHeight;  // on the screen, still room below
+    struct Case {
+        const char* what;
+        int screenBottom;
+        int windowY;
+        bool above;
+    };
+    const Case cases[] = {
+        {"room below to the screen's last row", 560, lastBoxTop - comboPlace.y, false},
+        {"a row short below, room above", 560, lastBoxTop - comboPlace.y + 1, true},
+        {"a short screen: no room on either side, below has more", 150, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::SetScreen(RECT{0, 0, 800, c.screenBottom});
+        headless::Play(headless::Moved("Settings", 100, c.windowY));
+        headless::Play(ClickAt(FieldCentre()));
+        Pump();
+        portable::ControlView view;
+        ASSERT_TRUE(portable::Host().GetControl(settings, 0, view));
+        ASSERT_TRUE(view.dropped);
+        EXPECT_EQ(view.listAbove, c.above);
+        const RECT expected = controls::ComboListRect(comboField, 4, c.above);
+        EXPECT_EQ(view.list.top, expected.top);
+        EXPECT_EQ(view.list.bottom, expected.bottom);
+        EXPECT_EQ(c.above ? view.list.bottom : view.list.top, c.above ? comboField.top : comboField.bottom);
+
+        // A click on its third row takes "Green", wherever the list is; a click where the
+        // list would have been on the other side of the box takes nothing.
+        const RECT other = controls::ComboListRect(comboField, 4, !c.above);
+        g_commands.clear();
+        headless::Play(ClickAt(controls::Centre(controls::ComboRowRect(other, 2))));
+        Pump();
+        EXPECT_EQ(Selection(), 0);
+        EXPECT_EQ(g_commands, (std::vector<int>{CBN_SELENDCANCEL, CBN_CLOSEUP}));
+        headless::Play(ClickAt(FieldCentre()));
+        headless::Play(ClickAt(controls::Centre(controls::ComboRowRect(view.list, 2))));
+        Pump();
+        EXPECT_EQ(Selection(), 2);
+        SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    }
+    headless::Reset();
 }

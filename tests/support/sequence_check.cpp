@@ -40,7 +40,7 @@ std::string MessageName(UINT message)
         {WM_KEYDOWN, "WM_KEYDOWN"},     {WM_KEYUP, "WM_KEYUP"},         {WM_CHAR, "WM_CHAR"},
         {WM_COMMAND, "WM_COMMAND"},     {WM_MOUSEMOVE, "WM_MOUSEMOVE"}, {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
         {WM_LBUTTONUP, "WM_LBUTTONUP"}, {CB_ADDSTRING, "CB_ADDSTRING"}, {CB_SETCURSEL, "CB_SETCURSEL"},
-        {CB_GETCURSEL, "CB_GETCURSEL"}, {WM_USER, "WM_USER"},
+        {CB_GETCURSEL, "CB_GETCURSEL"}, {WM_USER, "WM_USER"},         {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
     };
     const auto found = names.find(message);
     if (found != names.end()) {

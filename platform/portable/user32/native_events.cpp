@@ -174,6 +174,17 @@ void FocusChange(HWND window, bool gained)
     if (target != nullptr) ActivateWindow(target, false);
 }
 
+void MovedOrMinimised(HWND window)
+{
+    LayerCall call;
+    State& s = TheState();
+    if (s.capture == nullptr || !IsDescendant(s.capture, window)) return;
+    // The system's move takes the mouse for itself, and tells the window that held it.
+    const HWND holder = s.capture;
+    s.capture = nullptr;
+    CallProcedure(holder, WM_CAPTURECHANGED, 0, 0);
+}
+
 std::string_view WindowTitle(HWND window)
 {
     const Window* w = Lookup(window);
@@ -237,7 +248,10 @@ bool GetControl(HWND topLevel, int index, ControlView& view)
         view.highlight = combo.highlight;
         view.topItem = combo.topItem;
         view.visibleItems = controls::ComboVisibleItems(combo.createdHeight, static_cast<int>(combo.items.size()));
-        if (combo.dropped) view.list = controls::ComboListRect(view.rect, view.visibleItems);
+        if (combo.dropped) {
+            view.listAbove = combo.listAbove;
+            view.list = controls::ComboListRect(view.rect, view.visibleItems, combo.listAbove);
+        }
     }
     return true;
 }
