@@ -73,6 +73,8 @@ Sequence ButtonClicked(const char* button, int id, const char* focus)
         {focus, WM_KILLFOCUS, WindowNamed(button)},
     };
     if (std::string(focus) == "ComboBox") {
+        // The list cancels its selection as another control takes the focus.
+        click.push_back(ListNotification(CBN_SELENDCANCEL));
         click.push_back(ListNotification(CBN_KILLFOCUS));
     }
     click.insert(click.end(), {
