@@ -116,11 +116,13 @@ TEST_F(Controls, ComboBoxHandlesTheUsersClicksAndKeys)
                 headless::MouseUp("Settings", ItemCentre(3).x, ItemCentre(3).y)}}),
          3,
          {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, selectionChanged}},
+        // In the closed list a key's new selection is ended at once; Down at the last item
+        // changes nothing.
         {"pick an item, then Down and Up on the closed focused list",
          Join({ClickAt(FieldCentre()), ClickAt(ItemCentre(3)), headless::KeyPress(VK_DOWN),
                headless::KeyPress(VK_UP)}),
          2,
-         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, selectionChanged, selectionChanged}},
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, selectionChanged, CBN_SELENDOK, selectionChanged}},
         {"click an item area while the list is closed hits the other control or nothing",
          ClickAt(ItemCentre(1)),
          0,
@@ -151,9 +153,12 @@ TEST_F(Controls, ComboBoxHandlesTheUsersClicksAndKeys)
         EXPECT_EQ(headless::PendingEvents(), 0u);
         EXPECT_EQ(Selection(), c.selection);
         EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
-        // Focus leaving the list tells the parent too; drop that tail for the comparison.
+        // Focus leaving the list cancels the selection and tells the parent too; drop that
+        // tail for the comparison.
         SetFocus(settings);
-        if (!g_commands.empty() && g_commands.back() == CBN_KILLFOCUS) g_commands.pop_back();
+        const std::size_t count = g_commands.size();
+        if (count >= 2 && g_commands[count - 2] == CBN_SELENDCANCEL && g_commands[count - 1] == CBN_KILLFOCUS)
+            g_commands.resize(count - 2);
         EXPECT_EQ(g_commands, c.notifications);
     }
 }
@@ -363,6 +368,8 @@ TEST_F(Controls, ComboBoxSelectsTheNextItemStartingWithATypedCharacter)
     const std::vector<std::string> reds{"Red", "Rose", "green", "Ruby"};
     const std::vector<std::string> sizes{"320x240", "640x480"};
     const int selectionChanged = CBN_SELCHANGE;
+    // In the closed list each new selection is ended at once, then reported.
+    const int ended = CBN_SELENDOK;
     struct Case {
         const char* what;
         const std::vector<std::string>& items;
@@ -372,17 +379,17 @@ TEST_F(Controls, ComboBoxSelectsTheNextItemStartingWithATypedCharacter)
         std::vector<int> notifications;
     };
     const Case cases[] = {
-        {"g on the closed list picks Green", colours, 0, Type("g"), 2, {selectionChanged}},
-        {"a capital picks the same", colours, 0, Type("G"), 2, {selectionChanged}},
-        {"b goes forward past the others", colours, 1, Type("b"), 3, {selectionChanged}},
-        {"z goes round past the end", colours, 3, Type("z"), 0, {selectionChanged}},
+        {"g on the closed list picks Green", colours, 0, Type("g"), 2, {ended, selectionChanged}},
+        {"a capital picks the same", colours, 0, Type("G"), 2, {ended, selectionChanged}},
+        {"b goes forward past the others", colours, 1, Type("b"), 3, {ended, selectionChanged}},
+        {"z goes round past the end", colours, 3, Type("z"), 0, {ended, selectionChanged}},
         {"a letter no item starts with changes nothing", colours, 1, Type("x"), 1, {}},
         {"the only item with its letter stays, without a notification", colours, 2, Type("g"), 2, {}},
         {"the same letter again walks through its items and round", reds, 0, Type("rrr"), 0,
-         {selectionChanged, selectionChanged, selectionChanged}},
-        {"capitals and small letters are one", reds, 0, Type("G"), 2, {selectionChanged}},
-        {"without a selection the first item with the letter", reds, -1, Type("r"), 0, {selectionChanged}},
-        {"digits too", sizes, 1, Type("3"), 0, {selectionChanged}},
+         {ended, selectionChanged, ended, selectionChanged, ended, selectionChanged}},
+        {"capitals and small letters are one", reds, 0, Type("G"), 2, {ended, selectionChanged}},
+        {"without a selection the first item with the letter", reds, -1, Type("r"), 0, {ended, selectionChanged}},
+        {"digits too", sizes, 1, Type("3"), 0, {ended, selectionChanged}},
         {"space and other keys without an item do nothing", colours, 1, headless::KeyPress(VK_SPACE), 1, {}},
         {"in the open list a letter moves the highlight; Return takes it", colours, 0,
          Join({ClickAt(FieldCentre()), Type("b"), headless::KeyPress(VK_RETURN)}), 3,
@@ -415,6 +422,8 @@ TEST_F(Controls, ComboBoxSelectsTheNextItemStartingWithATypedCharacter)
 TEST_F(Controls, ComboBoxListAndWheelTurnOneItemPerNotch)
 {
     const int selectionChanged = CBN_SELCHANGE;
+    // Each notch's new selection in the closed list is ended at once, then reported.
+    const int ended = CBN_SELENDOK;
     struct Case {
         const char* what;
         std::vector<int> turns;  // WM_MOUSEWHEEL deltas, positive away from the user
@@ -422,14 +431,14 @@ TEST_F(Controls, ComboBoxListAndWheelTurnOneItemPerNotch)
         std::vector<int> notifications;
     };
     const Case cases[] = {
-        {"one notch towards the user: the next item", {-WHEEL_DELTA}, 1, {selectionChanged}},
+        {"one notch towards the user: the next item", {-WHEEL_DELTA}, 1, {ended, selectionChanged}},
         {"one notch away at the first item: nothing", {WHEEL_DELTA}, 0, {}},
         {"down two, up one", {-WHEEL_DELTA, -WHEEL_DELTA, WHEEL_DELTA}, 1,
-         {selectionChanged, selectionChanged, selectionChanged}},
-        {"two notches at once are two items, each told", {-2 * WHEEL_DELTA}, 2, {selectionChanged, selectionChanged}},
+         {ended, selectionChanged, ended, selectionChanged, ended, selectionChanged}},
+        {"two notches at once are two items, each told", {-2 * WHEEL_DELTA}, 2, {ended, selectionChanged, ended, selectionChanged}},
         {"past the last item it stops there", {-10 * WHEEL_DELTA}, 3,
-         {selectionChanged, selectionChanged, selectionChanged}},
-        {"quarter notches add up to one", {-30, -30, -30, -30}, 1, {selectionChanged}},
+         {ended, selectionChanged, ended, selectionChanged, ended, selectionChanged}},
+        {"quarter notches add up to one", {-30, -30, -30, -30}, 1, {ended, selectionChanged}},
         {"three quarters are not a notch", {-30, -30, -30}, 0, {}},
         {"turning back forgets the other way's part", {-90, 30, -90}, 0, {}},
     };

@@ -74,7 +74,8 @@ public:
     virtual void MouseButton(HWND window, int button, bool down, int x, int y) = 0;
     // Wheel turned by delta (120 per notch, positive away from the user).
     virtual void MouseWheel(int delta) = 0;
-    // The user asked to close window (its close box, Alt+F4): the window receives WM_CLOSE.
+    // The user asked to close window (its close box, Alt+F4): the window receives
+    // WM_SYSCOMMAND SC_CLOSE, whose default handling sends WM_CLOSE.
     virtual void CloseRequest(HWND window) = 0;
     // The application gained the focus, with window in front, or lost it (window is then
     // the one that lost it, and may be null).

@@ -144,16 +144,22 @@ int KeyboardItem(const Window& w) { return w.combo.dropped ? w.combo.highlight :
 
 // Selects item from the keyboard or the wheel: the open list highlights it and keeps it in
 // view, and the parent hears of each new selection at once, not only when the list closes.
+// In the closed box each new selection is also a selection ended: CBN_SELENDOK comes first,
+// as under the system's combo box.
 void MoveTo(Window& w, int item)
 {
-    if (w.combo.dropped) {
+    const bool dropped = w.combo.dropped;
+    if (dropped) {
         w.combo.highlight = item;
         KeepVisible(w, item);
     }
     const bool changed = item != w.combo.selection;
     w.combo.selection = item;
     TellDriverChanged(w);
-    if (changed) Notify(w.handle, CBN_SELCHANGE);
+    if (!changed) return;
+    const HWND handle = w.handle;
+    if (!dropped && !Notify(handle, CBN_SELENDOK)) return;
+    Notify(handle, CBN_SELCHANGE);
 }
 
 void Step(HWND handle, int direction)
@@ -406,7 +412,13 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         return 0;
     case WM_KILLFOCUS:
         combo.wheelTurn = 0;
-        if (combo.dropped) CloseCancelling(window);
+        // Another control taking the focus cancels the selection, open list or not, as the
+        // system's combo box tells its parent.
+        if (combo.dropped) {
+            CloseCancelling(window);
+        } else if (!Notify(window, CBN_SELENDCANCEL)) {
+            return 0;
+        }
         if ((w = Lookup(window)) == nullptr) return 0;
         TellDriverChanged(*w);
         Notify(window, CBN_KILLFOCUS);

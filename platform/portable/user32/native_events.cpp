@@ -151,7 +151,9 @@ void MouseWheel(int delta)
 void CloseRequest(HWND window)
 {
     if (VisibleTopLevel(window) == nullptr) return;
-    PostInput(window, WM_CLOSE, 0, 0);
+    // As the system's close box does: a system command, whose default handling sends the
+    // WM_CLOSE, so that a procedure sees both, in that order.
+    PostInput(window, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void FocusChange(HWND window, bool gained)
