@@ -217,6 +217,27 @@ TEST_P(FastCast, SameCellsAsThePlainCastOverAllViews)
     }
 }
 
+TEST_P(FastCast, SameCellsAsThePlainCastOnExtremePoses)
+{
+    // Far outside the map the face offsets leave the 32-bit range, a hair from a face the
+    // slices grow too tall for the pattern row formula: the columns the lanes leave to
+    // the scalar steps.
+    RandomGenerator random;
+    Raycaster fast(random);
+    Raycaster plain = fast;
+    for (const poses::ExtremePose& pose : poses::ExtremePoses(plain)) {
+        for (Raycaster* world : {&fast, &plain}) {
+            world->posX = pose.x;
+            world->posY = pose.y;
+            world->heading = pose.heading;
+        }
+        fast.frame.fill(cellWall);
+        fast.CastFrame();
+        plain.CastFramePlain(nullptr);
+        EXPECT_EQ(fast.frame, plain.frame) << pose.what;
+    }
+}
+
 TEST_P(FastCast, StartsFromTheTemplateAndTheMap)
 {
     RandomGenerator random;
