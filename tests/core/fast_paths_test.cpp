@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <ostream>
 #include <memory>
 #include <random>
@@ -225,7 +226,15 @@ TEST_P(FastCast, SameCellsAsThePlainCastOnExtremePoses)
     RandomGenerator random;
     Raycaster fast(random);
     Raycaster plain = fast;
-    for (const poses::ExtremePose& pose : poses::ExtremePoses(plain)) {
+    std::vector<poses::ExtremePose> extremes = poses::ExtremePoses(plain);
+    // No position at all: every crossing is undefined, and every walk must still end.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    extremes.push_back({"x undefined", nan, 100.0, 0.3, false});
+    extremes.push_back({"y undefined", 300.0, nan, 2.0, false});
+    extremes.push_back({"infinitely far right", infinity, 100.0, 0.5, false});
+    extremes.push_back({"infinitely far above", 300.0, -infinity, -1.0, false});
+    for (const poses::ExtremePose& pose : extremes) {
         for (Raycaster* world : {&fast, &plain}) {
             world->posX = pose.x;
             world->posY = pose.y;
