@@ -312,7 +312,7 @@ struct VectorRays {
         const I32 limit = lanes::TruncateToInt32<Bytes>(rowLimit[0], rowLimit[1]);
         const I32 topRow = lanes::TruncateToInt32<Bytes>(top[0], top[1]);
         lanes::Store(&slices.first[i], first & describedLanes);
-        lanes::Store(&slices.lastRow[i], ((limit - 1) & describedLanes) | ~describedLanes);
+        lanes::Store(&slices.lastRow[i], ((limit & describedLanes) - 1) | ~describedLanes);
         lanes::Store(&slices.topRow[i], topRow & describedLanes);
         RAYCAST_LANES_BOTH for (int k = 0; k < 2; ++k) {
             const int at = i + k * doubles;
