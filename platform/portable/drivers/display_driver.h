@@ -170,7 +170,8 @@ public:
     // "GetDeviceState.mouse"); detail, when not empty, qualifies it ("ComboBox" for a
     // CreateWindowExA of that class), and a driver may count "name.detail" separately.
     // A test driver may instead throw std::bad_alloc from here, as the layer's own
-    // allocations can: nothing has changed yet, so the layer stays as it was.
+    // allocations can: nothing has changed yet, so the layer stays as it was, and the call
+    // fails as its API documents.
     virtual bool ShouldFail(std::string_view name, std::string_view detail) { (void)name, (void)detail; return false; }
     // Whether the driver wants the program's calls described to CallMade; asked at every
     // call the program makes, so a driver that says no costs the program nothing.

@@ -33,7 +33,9 @@
 // reports failure still ends the lock or the acquisition, and a device that reports itself
 // lost or taken (Acquire, Poll, GetDeviceState) is no longer acquired.
 // ThrowBadAlloc(name, nth) makes the nth call of that name from now on throw std::bad_alloc
-// instead, before it changes anything, as the layer's own allocations can.
+// instead, before it changes anything, as the layer's own allocations can; the call then
+// fails as its API documents (E_OUTOFMEMORY, 0, FALSE, NULL), since no call of the layer
+// lets an exception of its own out.
 //
 // Everything lives until the process ends, so exit-time releases are still recorded; with
 // LogTo(fd) every record is also written as one line to fd the moment it happens, for a
