@@ -7,6 +7,9 @@
 //   a table, computed the plain way, and recomputed only when the field of view changes.
 // - The map test of the grid walks and the floors that only pick a cell are done without
 //   library calls: floor(v) lies in 0..15 exactly when 0 <= v < 16.
+// - Where the processor has vectors, the rays of neighbouring columns walk side by side
+//   in their lanes, and their slices are described there too (ray_walk_lanes.h); the
+//   columns the lanes cannot describe take the steps below one by one.
 // - A slice's pattern row, trunc((j - top) * (1 / H) * 64) >> 2, equals
 //   (int)((j - top) * (16 / H)) whenever the slice is less than 2^30 rows high (scaling by
 //   a power of two commutes with the rounding, and no clamp applies). The rays only

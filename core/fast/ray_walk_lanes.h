@@ -7,9 +7,9 @@
 // described from its hit as caster_fast.cpp describes one column.
 //
 // Every lane takes the same operations in the same order as the walk of one ray: both
-// branches of a choice are worked out and one is kept, and a lane whose ray has stopped
-// keeps its values while the others step on. Nothing is reassociated or contracted, so
-// each lane's doubles are the plain walk's, bit for bit.
+// branches of a choice are worked out and one is kept, and a lane keeps the crossing where
+// its ray met a solid cell while the others step on. Nothing is reassociated or
+// contracted, so each lane's doubles are the plain walk's, bit for bit.
 
 #include <cstdint>
 
@@ -50,8 +50,9 @@ struct VectorRays {
 
     // Whether each lane's crossing lies outside the map or in a solid cell, as 32-bit
     // lanes: floor(v / 64) lies in 0..15 exactly when v / 64 >= 0 and its truncation lies
-    // in 0..15 (the truncation of a NaN or of a value at 2^31 or beyond is none of them),
-    // and exactly when its floor, converted, lies in 0..15.
+    // in 0..15 (the truncation of a value at 2^31 or beyond is not in 0..15, whatever the
+    // conversion makes of it; a NaN fails the comparison). Where the conversion marks
+    // NaNs and values out of its range as 0x80000000, the floor converted is enough.
     // The lines a family crosses are the same for all its rays of one direction: the map
     // word of that line (a row for the horizontal lines, a column for the vertical ones)
     // is looked up once for each direction, and each lane tests its bit of it.
@@ -67,7 +68,7 @@ struct VectorRays {
         I32 inside;
         I32 column;
         I32 row;
-        if constexpr (lanes::fastFloor<Bytes>) {
+        if constexpr (lanes::fastFloor<Bytes> && lanes::truncationFlagsInvalid<Bytes>) {
             column = lanes::TruncateToInt32<Bytes>(lanes::Floor<Bytes>(cellX[0]), lanes::Floor<Bytes>(cellX[1]));
             row = lanes::TruncateToInt32<Bytes>(lanes::Floor<Bytes>(cellY[0]), lanes::Floor<Bytes>(cellY[1]));
             inside = ((column | row) & ~15) == 0;
@@ -311,7 +312,7 @@ struct VectorRays {
         const I32 limit = lanes::TruncateToInt32<Bytes>(rowLimit[0], rowLimit[1]);
         const I32 topRow = lanes::TruncateToInt32<Bytes>(top[0], top[1]);
         lanes::Store(&slices.first[i], first & describedLanes);
-        lanes::Store(&slices.lastRow[i], ((limit - 1) & describedLanes) | ~describedLanes);
+        lanes::Store(&slices.lastRow[i], ((limit & describedLanes) - 1) | ~describedLanes);
         lanes::Store(&slices.topRow[i], topRow & describedLanes);
         RAYCAST_LANES_BOTH for (int k = 0; k < 2; ++k) {
             const int at = i + k * doubles;

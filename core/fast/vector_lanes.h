@@ -616,6 +616,21 @@ constexpr bool fastFloor =
 #endif
     false;
 
+// Whether TruncateToInt32 turns every NaN and every double outside the 32-bit range into
+// 0x80000000 (x86's conversions do; WebAssembly's saturate, and turn a NaN into 0).
+template <int Bytes>
+constexpr bool truncationFlagsInvalid =
+#if defined(__AVX512F__)
+    Bytes == 64 ||
+#endif
+#if defined(__AVX__)
+    Bytes == 32 ||
+#endif
+#if defined(__SSE2__)
+    Bytes == 16 ||
+#endif
+    false;
+
 // floor(v) lane by lane, exact for every double (a zero result may have either sign).
 template <int Bytes>
 RAYCAST_LANES_INLINE typename Vectors<Bytes>::F64 Floor(typename Vectors<Bytes>::F64 v)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <ostream>
 #include <memory>
 #include <random>
@@ -214,6 +215,35 @@ TEST_P(FastCast, SameCellsAsThePlainCastOverAllViews)
             }
         }
         EXPECT_EQ(differingViews, 0);
+    }
+}
+
+TEST_P(FastCast, SameCellsAsThePlainCastOnExtremePoses)
+{
+    // Far outside the map the face offsets leave the 32-bit range, a hair from a face the
+    // slices grow too tall for the pattern row formula: the columns the lanes leave to
+    // the scalar steps.
+    RandomGenerator random;
+    Raycaster fast(random);
+    Raycaster plain = fast;
+    std::vector<poses::ExtremePose> extremes = poses::ExtremePoses(plain);
+    // No position at all: every crossing is undefined, and every walk must still end.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    extremes.push_back({"x undefined", nan, 100.0, 0.3, false});
+    extremes.push_back({"y undefined", 300.0, nan, 2.0, false});
+    extremes.push_back({"infinitely far right", infinity, 100.0, 0.5, false});
+    extremes.push_back({"infinitely far above", 300.0, -infinity, -1.0, false});
+    for (const poses::ExtremePose& pose : extremes) {
+        for (Raycaster* world : {&fast, &plain}) {
+            world->posX = pose.x;
+            world->posY = pose.y;
+            world->heading = pose.heading;
+        }
+        fast.frame.fill(cellWall);
+        fast.CastFrame();
+        plain.CastFramePlain(nullptr);
+        EXPECT_EQ(fast.frame, plain.frame) << pose.what;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <string>
@@ -183,6 +184,59 @@ inline std::vector<View> ComparisonViews(const Raycaster& world)
                          headingRange(generator)});
     }
     return views;
+}
+
+// Poses at the edges of what a double can hold, a hair from faces and grid lines, and
+// far outside the map: each must cast without undefined behaviour, every path alike.
+struct ExtremePose {
+    const char* what;
+    double x;
+    double y;
+    double heading;
+    bool tallerThan32Bits;  // some column's height no longer fits a 32-bit integer
+};
+
+inline std::vector<ExtremePose> ExtremePoses(const Raycaster& world)
+{
+    const double max = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double pi = std::numbers::pi;
+    const double halfFov = world.halfFov;
+    return {
+        {"a millionth from the face x = 576", 576.0 - 1e-6, 100.0, 0.0, true},
+        {"a billionth from the face x = 576", 576.0 - 1e-9, 100.0, 0.0, true},
+        {"one representable value short of x = 576", std::nextafter(576.0, 0.0), 100.0, 0.0, true},
+        {"on the face x = 576, inside the solid cell", 576.0, 100.0, 0.0, false},
+        {"a millionth above the face y = 64, looking down", 600.0, 64.0 - 1e-6, pi / 2, true},
+        {"a millionth of a millionth above y = 64, looking down", 600.0, 64.0 - 1e-12, pi / 2, true},
+        {"one value short of y = 64, looking down", 600.0, std::nextafter(64.0, 0.0), pi / 2, false},
+        {"just above y = 64, looking down at a slant", 600.0, 64.0 - 1e-7, 1.4, true},
+        {"a millionth from x = 576, the face at column 0", 576.0 - 1e-6, 100.0, halfFov, true},
+        {"far right and below", 1e300, 1e300, 0.3, false},
+        {"far left and above", -1e300, -1e300, 2.0, false},
+        {"far right", 1e300, 100.0, 1.0, false},
+        {"far above", 100.0, -1e300, -0.5, false},
+        {"largest x, most negative y", max, -max, 0.1, false},
+        {"most negative x, largest y", -max, max, 4.0, false},
+        {"beyond exact integers", 1e17, 100.0, 1.2, false},
+        {"beyond 32 bits below the map", 100.0, 1e12, 0.0, false},
+        {"subnormal position", tiny, tiny, 1.0, false},
+        {"heading 1e15", 128.0, 128.0, 1e15, false},
+        {"heading -1e15", 128.0, 128.0, -1e15, false},
+        {"heading 1e300", 128.0, 128.0, 1e300, false},
+        {"largest heading", 128.0, 128.0, max, false},
+        {"most negative heading", 128.0, 128.0, -max, false},
+        {"subnormal heading", 128.0, 128.0, tiny, false},
+        {"column 0 a hair above horizontal", 300.0, 100.0, std::nextafter(halfFov, 10.0), false},
+        {"column 0 a hair below horizontal", 300.0, 100.0, std::nextafter(halfFov, -10.0), false},
+        {"column 0 nearly straight down", 300.0, 100.0, pi / 2 + halfFov, false},
+        {"column 0 nearly straight up", 300.0, 100.0, -pi / 2 + halfFov, false},
+        {"column 0 nearly straight left", 300.0, 100.0, pi + halfFov, false},
+        {"column 0 horizontal from a grid corner", 128.0, 128.0, halfFov, false},
+        {"diagonal from a grid corner", 64.0, 64.0, pi / 4, false},
+        {"nearly horizontal, far outside", -1e9, 100.0, std::nextafter(halfFov, 10.0), false},
+        {"nearly vertical, far outside", 100.0, 5e9, pi / 2 + halfFov, false},
+    };
 }
 
 }  // namespace poses

@@ -20,7 +20,8 @@ public:
     // "GetDeviceState.mouse"); detail, when not empty, qualifies it ("ComboBox" for a
     // CreateWindowExA of that class), and an observer may count "name.detail" separately.
     // An observer may instead throw std::bad_alloc from here, as the layer's own
-    // allocations can: nothing has changed yet, so the layer stays as it was.
+    // allocations can: nothing has changed yet, so the layer stays as it was, and the call
+    // fails as its API documents.
     virtual bool ShouldFail(std::string_view name, std::string_view detail)
     {
         (void)name, (void)detail;
