@@ -25,6 +25,7 @@
 
 #include "platform/portable/drivers/display_driver.h"
 #include "platform/portable/drivers/web/page_bridge.h"
+#include "platform/portable/drivers/web/page_views.h"
 
 namespace portable::web {
 
@@ -48,6 +49,10 @@ public:
 
     bool ShouldFail(std::string_view name, std::string_view detail) override;
 
+    // page_views.h
+    void SetPresentObserver(PresentObserver observer) { presentObserver = observer; }
+    void ShowView(const char* name, HWND window, const std::uint32_t* pixels, int width, int height);
+
 private:
     struct NativeWindow {
         HWND handle = nullptr;
@@ -70,6 +75,8 @@ private:
     DriverHost* host = nullptr;
     std::vector<std::unique_ptr<NativeWindow>> windows;
     std::vector<std::string> failingCalls;
+    PresentObserver presentObserver = nullptr;
+    std::vector<std::uint8_t> viewPixels;  // the last view handed to the page, in its byte order
     double lastYield = 0;  // ms, emscripten_get_now()
 };
 
