@@ -16,6 +16,10 @@ namespace portable::web {
 using PresentObserver = void (*)(HWND window, int width, int height);
 void ObservePresents(PresentObserver observer);
 
+// Whether the page shows its view called name now: a hidden one need not be drawn (the page
+// marks what it shows again as out of date until the next picture comes).
+bool ViewShown(const char* name);
+
 // Shows width x height pixels of 0xAARRGGBB (alpha ignored), rows packed, in the page's
 // view called name ("map"), beside window. The page copies them.
 void ShowView(const char* name, HWND window, const std::uint32_t* pixels, int width, int height);

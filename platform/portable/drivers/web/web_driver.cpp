@@ -377,6 +377,11 @@ void ObservePresents(PresentObserver observer)
     static_cast<WebDriver&>(GetDisplayDriver()).SetPresentObserver(observer);
 }
 
+bool ViewShown(const char* name)
+{
+    return raycast_page_view_shown(name, static_cast<int>(std::strlen(name))) != 0;
+}
+
 void ShowView(const char* name, HWND window, const std::uint32_t* pixels, int width, int height)
 {
     static_cast<WebDriver&>(GetDisplayDriver()).ShowView(name, window, pixels, width, height);

@@ -63,6 +63,11 @@ mergeInto(LibraryManager.library, {
                         width, height);
   },
 
+  raycast_page_view_shown__deps: ['$raycastText'],
+  raycast_page_view_shown: function(name, nameLength) {
+    return raycastPage.viewShown(raycastText(name, nameLength)) ? 1 : 0;
+  },
+
   raycast_page_begin_paint: function(window) {
     raycastPage.beginPaint(window, HEAPU8.buffer);
   },

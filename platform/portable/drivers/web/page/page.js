@@ -90,7 +90,8 @@
   const windows = new Map();  // handle -> {handle, element, canvas, context, kept frame, buttons, origin}
   const popUps = new Map();   // handle -> {handle, owner, canvas, context, x, y}
   // name -> {canvas, context, owner}: pictures of the program's state beside a window.
-  const views = new Map([['map', {canvas: mapPanel.querySelector('canvas[data-view="map"]'), context: null, owner: 0}]]);
+  const views = new Map([['map', {canvas: mapPanel.querySelector('canvas[data-view="map"]'), context: null, owner: 0,
+                                  drawnAt: 0}]]);
   const events = [];
   const heldKeys = new Map();  // KeyboardEvent.code -> KeyboardEvent.key of keys reported down
   const cursor = {x: 0, y: 0};
@@ -786,11 +787,21 @@
     view.owner = handle;
     view.context.putImageData(new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length),
                                             width, height), 0, 0);
+    view.drawnAt = page.presentedFrames;
+    view.canvas.closest('.map-panel').classList.remove('stale');
     if (moved) layOut();
   };
 
+  // The driver draws only the views the page shows.
+  page.viewShown = (name) => name === 'map' && mapWanted;
+
   function showViews() {
     mapButton.setAttribute('aria-pressed', String(mapWanted));
+    // A view shown again is out of date until the next frame brings its picture, should
+    // frames have been shown without it.
+    for (const view of views.values()) {
+      view.canvas.closest('.map-panel').classList.toggle('stale', view.drawnAt !== page.presentedFrames);
+    }
     layOut();
   }
 

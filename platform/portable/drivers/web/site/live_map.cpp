@@ -21,7 +21,7 @@ int ScaleFor(int windowHeight)
 void DrawAfterPresent(HWND window, int width, int height)
 {
     (void)width;
-    if (window != renderHost.window) {
+    if (window != renderHost.window || !portable::web::ViewShown("map")) {
         return;
     }
     // The program cast its frame with CastFrame, which keeps no record of the rays; the plain
