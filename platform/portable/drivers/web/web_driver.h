@@ -77,7 +77,7 @@ private:
     std::vector<std::string> failingCalls;
     PresentObserver presentObserver = nullptr;
     std::vector<std::uint8_t> viewPixels;  // the last view handed to the page, in its byte order
-    double lastYield = 0;  // ms, emscripten_get_now()
+    double lastYield = 0;                  // ms, emscripten_get_now()
 };
 
 }  // namespace portable::web
