@@ -38,6 +38,8 @@ Scenarios:
   restart       after a run in random colours that moved the viewer, "Start again" runs the
                 program anew in the same page: "320x240", "Red", Up and Right then give the
                 frame and the map of a first run
+  missing_program  the page without raycast.js says that the program stopped and why;
+                once it is there, "Start again" loads it and the program runs
   phone_390     a 390x844 phone with touch (device emulation), everything by finger: the
                 arrow buttons are there from the start; "Blue" by taps on the list, "Go!":
                 the 640x480 window is shown smaller, whole, its close box in view, its
@@ -770,6 +772,33 @@ def scenario_restart(browser, server, renderer, work):
     print('"Start again": a fresh run in the same page')
 
 
+def scenario_missing_program(browser, server, renderer, work):
+    # The page without its program: it says that the program stopped, and why; once the
+    # program is there, "Start again" loads it.
+    site = os.path.join(work, 'site')
+    source = server.RequestHandlerClass.keywords['directory']
+    os.makedirs(site)
+    for name in ('index.html', 'page.css', 'page.js'):
+        shutil.copy(os.path.join(source, name), site)
+    partial = serve(site)
+    try:
+        browser.get('http://127.0.0.1:%d/index.html' % partial.server_address[1])
+        expect_status(browser, 'stopped', 'stopped', 'raycast.js could not be loaded', 'start again')
+        if not element_shown(browser, '[data-action="restart"]'):
+            raise Failure('no "Start again" button after the program could not be loaded')
+        for name in ('raycast.js', 'raycast.wasm'):
+            shutil.copy(os.path.join(source, name), site)
+        click_element(browser, '[data-action="restart"]')
+        wait_for(browser, 'the settings window', lambda: window_shown(browser, SETTINGS))
+        expect_status(browser, 'settings', 'screen size')
+        if browser.execute_script('return document.body.dataset.stopped ?? null') is not None:
+            raise Failure('the page still says that the program stopped')
+        click(browser, SETTINGS, CANCEL_BUTTON)
+        wait_for_exit(browser, 0)
+    finally:
+        partial.shutdown()
+
+
 # A phone: the browser's device emulation (viewport, pixel ratio 3, touch), everything by
 # finger. name -> viewport, resolution item (None: untouched), colour item, frame size,
 # colour name. On the narrower one even the settings window is shown smaller, so the taps on
@@ -898,6 +927,7 @@ SCENARIOS = {
     'cancel': scenario_cancel,
     'error_box': scenario_error_box,
     'restart': scenario_restart,
+    'missing_program': scenario_missing_program,
     **{name: scenario_phone(name) for name in PHONES},
 }
 

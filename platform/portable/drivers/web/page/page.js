@@ -152,7 +152,8 @@
   // What the program is doing, in words: its state and the sentence that says it.
   function currentStatus() {
     if (stoppedWhy !== null) {
-      return ['stopped', 'The program stopped: ' + stoppedWhy + ' Press \u201cStart again\u201d to run it anew.'];
+      const why = /[.!?]$/.test(stoppedWhy) ? stoppedWhy : stoppedWhy + '.';
+      return ['stopped', 'The program stopped: ' + why + ' Press \u201cStart again\u201d to run it anew.'];
     }
     if (ended) {
       return ['ended', 'The program has ended (exit status ' + document.body.dataset.exitCode + '). ' +
@@ -1110,7 +1111,12 @@
         script.src = 'raycast.js';
         script.async = true;
         script.addEventListener('load', () => loaded());
-        script.addEventListener('error', () => failed(new Error('raycast.js could not be loaded')));
+        script.addEventListener('error', () => {
+          // Another try loads it again.
+          programScript = null;
+          script.remove();
+          failed(new Error('raycast.js could not be loaded'));
+        });
         document.body.append(script);
       });
     }
