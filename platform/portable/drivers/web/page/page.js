@@ -334,6 +334,8 @@
     const browserKey = event.ctrlKey || event.metaKey || ['F5', 'F11', 'F12'].includes(event.code);
     if (!browserKey) event.preventDefault();
     if (down) {
+      // As on one keyboard, a key going down takes the repeat from an arrow button held.
+      if (!event.repeat) stopRepeat();
       heldKeys.set(event.code, event.key);
     } else {
       heldKeys.delete(event.code);
