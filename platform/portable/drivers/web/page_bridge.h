@@ -77,6 +77,13 @@ void raycast_page_fill(std::int32_t window, int left, int top, int right, int bo
 int raycast_page_text(std::int32_t window, int left, int top, int right, int bottom, const char* text, int length,
                        std::uint32_t colour, int centred);
 
+// Shows width x height pixels, in the same byte order, in the page's view called name
+// (a picture of the program's state beside the window, page_views.h); the page copies them.
+void raycast_page_put_view(const char* name, int nameLength, std::int32_t window, const std::uint8_t* pixels,
+                           int width, int height);
+// 1 while the page shows its view called name, 0 while it is hidden.
+int raycast_page_view_shown(const char* name, int nameLength);
+
 // ---- Pop-ups
 
 // Shows (or moves and resizes) a borderless canvas of width x height above every window,

@@ -57,6 +57,17 @@ mergeInto(LibraryManager.library, {
     raycastPage.putFrame(window, HEAPU8.buffer, pixels, width, height);
   },
 
+  raycast_page_put_view__deps: ['$raycastText'],
+  raycast_page_put_view: function(name, nameLength, window, pixels, width, height) {
+    raycastPage.putView(raycastText(name, nameLength), window, HEAPU8.subarray(pixels, pixels + width * height * 4),
+                        width, height);
+  },
+
+  raycast_page_view_shown__deps: ['$raycastText'],
+  raycast_page_view_shown: function(name, nameLength) {
+    return raycastPage.viewShown(raycastText(name, nameLength)) ? 1 : 0;
+  },
+
   raycast_page_begin_paint: function(window) {
     raycastPage.beginPaint(window, HEAPU8.buffer);
   },

@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 
+#include "platform/portable/drivers/web/site/live_map.h"
 #include "platform/services.h"
 
 int main()
 {
+    live_map::Start();
     char commandLine[] = "";
     std::exit(WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT));
 }
