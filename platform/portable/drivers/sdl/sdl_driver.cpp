@@ -14,10 +14,11 @@
 #include "platform/portable/drivers/sdl/ansi_text.h"
 #include "platform/portable/drivers/sdl/key_translation.h"
 #include "platform/portable/drivers/sdl/paint_surface.h"
+#include "platform/portable/drivers/walk/walk_driver.h"
 
 namespace portable {
 
-DisplayDriver& GetDisplayDriver() { return sdl::Driver(); }
+DisplayDriver& GetDisplayDriver() { return walk::WalkFront(sdl::Driver()); }
 
 namespace sdl {
 

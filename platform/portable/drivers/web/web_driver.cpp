@@ -12,6 +12,7 @@
 #include "platform/portable/drivers/native_windows.h"
 #include "platform/portable/drivers/web/key_translation.h"
 #include "platform/portable/drivers/web/paint_surface.h"
+#include "platform/portable/drivers/walk/walk_driver.h"
 
 namespace portable {
 
@@ -20,7 +21,7 @@ DisplayDriver& GetDisplayDriver()
     // Never destroyed: the program releases its Direct3D objects from an exit-time handler
     // that may run after ordinary static objects are gone.
     static web::WebDriver* const driver = new web::WebDriver;
-    return *driver;
+    return walk::WalkFront(*driver);
 }
 
 namespace web {
