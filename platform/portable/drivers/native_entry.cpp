@@ -41,7 +41,9 @@ int NativeEntry(int argc, char** argv, bool (*startDisplay)())
     if (!options.replayPath.empty()) {
         walk::ParseResult read = walk::ReadWalkFile(options.replayPath);
         if (!read.error.empty()) return Refuse(read.error);
-        walk::Replay(std::move(read.walk), walk::AtEnd::HandOver);
+        walk::Replay(std::move(read.walk), walk::AtEnd::Call, [](DriverHost&) {
+            std::fputs("raycast: the walk is replayed; the keys are yours again\n", stderr);
+        });
     } else if (!options.recordPath.empty()) {
         if (std::string error = recording.Open(options.recordPath); !error.empty()) return Refuse(error);
         walk::Record(recording);
