@@ -4,6 +4,8 @@
 
 #include <SDL_syswm.h>
 
+#include "platform/portable/drivers/sdl/renderer_choice.h"
+
 namespace portable::sdl {
 
 namespace {
@@ -52,10 +54,7 @@ std::unique_ptr<PopUpWindow> PopUpWindow::Open(int x, int y, int width, int heig
     if (window == nullptr) {
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
+    SDL_Renderer* renderer = CreateWindowRenderer(window);
     if (renderer == nullptr) {
         SDL_DestroyWindow(window);
         return nullptr;

@@ -9,11 +9,16 @@
 #include <fstream>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/portable/drivers/control_painter.h"
 #include "platform/portable/drivers/native_windows.h"
 #include "platform/portable/drivers/sdl/ansi_text.h"
 #include "platform/portable/drivers/sdl/key_translation.h"
 #include "platform/portable/drivers/sdl/paint_surface.h"
+#include "platform/portable/drivers/sdl/renderer_choice.h"
 #include "platform/portable/drivers/walk/walk_driver.h"
 
 namespace portable {
@@ -86,6 +91,40 @@ std::string DesktopVideoDrivers()
         drivers += drivers.empty() ? "wayland" : ",wayland";
     }
     return drivers;
+}
+
+// A frame goes from the back buffer to memory that the window system reads, not this
+// process: streaming stores leave the caches to the frame loop. They are also steady where
+// the C library's memcpy is not (on some AMD processors its "rep movsb" for rows of a few
+// kilobytes costs more than casting and drawing the frame).
+void CopyToWindowSystem(unsigned char* to, const unsigned char* from, std::size_t bytes)
+{
+#if defined(__SSE2__)
+    if (reinterpret_cast<std::uintptr_t>(to) % 16 == 0) {
+        std::size_t done = 0;
+        for (; done + 64 <= bytes; done += 64) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + done), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + done + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + done + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + done + 48), d);
+        }
+        std::memcpy(to + done, from + done, bytes - done);
+        return;
+    }
+#endif
+    std::memcpy(to, from, bytes);
+}
+
+// Streaming stores are weakly ordered: fence them before the window system is told.
+void FinishCopiesToWindowSystem()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -200,12 +239,7 @@ bool SdlDriver::CreateNativeWindow(HWND window, const char* title, int x, int y,
         std::fprintf(stderr, "%s: cannot create a window: %s\n", program_invocation_short_name, SDL_GetError());
         return false;
     }
-    // Whatever renderer the machine offers first (SDL_RENDER_DRIVER chooses another), and
-    // the software one where that fails.
-    SDL_Renderer* renderer = SDL_CreateRenderer(sdlWindow, -1, 0);
-    if (renderer == nullptr) {
-        renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
-    }
+    SDL_Renderer* renderer = CreateWindowRenderer(sdlWindow);
     if (renderer == nullptr) {
         std::fprintf(stderr, "%s: cannot draw into a window: %s\n", program_invocation_short_name, SDL_GetError());
         SDL_DestroyWindow(sdlWindow);
@@ -250,6 +284,11 @@ void SdlDriver::Present(HWND window, const std::uint32_t* pixels, int pitchBytes
     if (pixels == nullptr || width <= 0 || height <= 0) {
         return;
     }
+    if (CopyIntoWindowSurface(native, pixels, pitchBytes, width, height)) {
+        Redraw(native);
+        return;
+    }
+    native.frameInSurface = false;
     if (native.frame == nullptr || native.frameWidth != width || native.frameHeight != height) {
         if (native.frame != nullptr) {
             SDL_DestroyTexture(native.frame);
@@ -280,9 +319,44 @@ void SdlDriver::Present(HWND window, const std::uint32_t* pixels, int pitchBytes
     Redraw(native);
 }
 
+// With SDL's software renderer the window's surface is what it draws into and what goes to
+// the window system: a frame of the window's size and format is copied straight in, once,
+// instead of into a texture first and from there into the surface.
+bool SdlDriver::CopyIntoWindowSurface(NativeWindow& native, const std::uint32_t* pixels, int pitchBytes, int width,
+                                      int height)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(native.renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0) {
+        return false;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(native.window);
+    if (surface == nullptr || surface->w != width || surface->h != height ||
+        (surface->format->format != SDL_PIXELFORMAT_RGB888 && surface->format->format != SDL_PIXELFORMAT_ARGB8888)) {
+        return false;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return false;
+    }
+    const auto* from = reinterpret_cast<const unsigned char*>(pixels);
+    auto* to = static_cast<unsigned char*>(surface->pixels);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+    for (int row = 0; row < height; ++row) {
+        CopyToWindowSystem(to + static_cast<std::ptrdiff_t>(row) * surface->pitch,
+                           from + static_cast<std::ptrdiff_t>(row) * pitchBytes, rowBytes);
+    }
+    FinishCopiesToWindowSystem();
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    native.frameInSurface = true;
+    return true;
+}
+
 void SdlDriver::Redraw(NativeWindow& native)
 {
-    if (native.frame != nullptr) {
+    if (native.frameInSurface) {
+        // The frame is in place already; only the controls and the open list go over it.
+    } else if (native.frame != nullptr) {
         SDL_RenderCopy(native.renderer, native.frame, nullptr, nullptr);
     } else {
         // Nothing presented yet: the windows of this program have a black background.

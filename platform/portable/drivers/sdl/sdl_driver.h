@@ -54,6 +54,9 @@ private:
         SDL_Texture* frame = nullptr;  // the last presented pixels
         int frameWidth = 0;
         int frameHeight = 0;
+        // The last presented pixels are in the window's own surface instead (software
+        // rendering, frame as large as the window).
+        bool frameInSurface = false;
         std::unique_ptr<TextCache> texts;
         // The open list of one of its combo boxes, in a pop-up window; the control it
         // shows and where, in this window's client coordinates.
@@ -68,6 +71,8 @@ private:
     // The window whose open list is shown in the pop-up window with this id.
     NativeWindow* FindByOpenListId(Uint32 id);
     void Redraw(NativeWindow& window);
+    bool CopyIntoWindowSurface(NativeWindow& window, const std::uint32_t* pixels, int pitchBytes, int width,
+                               int height);
     // Returns the index of the control whose open list goes into a pop-up, or -1.
     int PaintControls(NativeWindow& window);
     void ShowOpenList(NativeWindow& window, int control);
