@@ -208,6 +208,19 @@ TEST(DemoCommandLine, HelpAndRefusalsNeedNoDisplay)
     }
     EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"cut.walk"});
 }
+
+TEST(DemoCommandLine, ARecordingThatNeverStartedLeavesTheFileAsItWas)
+{
+    ScratchDirectory scratch;
+    WriteWholeFile(scratch.File("kept.walk"), "what was there\n");
+    // No display: the demo stops before it runs.
+    const ProgramResult result = RunProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                                                             "SDL_VIDEODRIVER", RAYCAST_PATH, "--record",
+                                                             scratch.File("kept.walk")});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(ReadWholeFile(scratch.File("kept.walk")), "what was there\n");
+    EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"kept.walk"});
+}
 #endif
 
 }  // namespace

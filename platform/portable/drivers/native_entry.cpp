@@ -52,7 +52,8 @@ int NativeEntry(int argc, char** argv, bool (*startDisplay)())
     // Without a display the program could only wait for input that never comes: say so in
     // one line and stop before any of it runs.
     if (!startDisplay()) {
-        if (!options.recordPath.empty()) walk::FinishRecording();
+        // Nothing ran: the file named keeps what it held.
+        recording.Discard();
         return 1;
     }
     char commandLine[] = "";

@@ -52,6 +52,14 @@ void RecordingFile::Line(const std::string& line)
     std::fputc('\n', file);
 }
 
+void RecordingFile::Discard()
+{
+    if (file == nullptr) return;
+    std::fclose(file);
+    file = nullptr;
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+}
+
 void RecordingFile::End(long frames)
 {
     if (file == nullptr) return;

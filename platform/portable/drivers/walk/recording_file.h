@@ -16,6 +16,8 @@ public:
     std::string Open(const std::string& path);
     void Line(const std::string& line) override;
     void End(long frames) override;
+    // Forgets the walk: the file named stays as it was (a run that never started).
+    void Discard();
     // After End: an empty string once the walk is in place, or what went wrong.
     const std::string& Problem() const { return problem; }
 

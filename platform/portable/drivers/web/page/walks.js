@@ -37,7 +37,13 @@
     document.body.dataset.walk = complete ? 'replayed' : 'refused';
   };
 
-  walks.recordLine = (line) => { recorded.push(line); };
+  let ended = false;
+  walks.recordLine = (line) => {
+    if (ended) return;
+    recorded.push(line);
+    // A walk that is full ends where it is, whatever the frames after it.
+    ended = line.startsWith('end ');
+  };
   walks.presented = (count) => { frames = count; };
   walks.wantsDigests = () => new URLSearchParams(window.location.search).has('digests');
   walks.digest = (line) => { walks.digests.push(line); };
@@ -46,7 +52,7 @@
   walks.walkText = () => {
     if (replaying) return replaying;
     if (recorded.length === 0) return '';
-    return recorded.join('\n') + '\nend ' + frames + '\n';
+    return recorded.join('\n') + (ended ? '\n' : '\nend ' + frames + '\n');
   };
 
   function saveWalk(event) {

@@ -20,8 +20,9 @@ namespace {
 class PageSink final : public walk::Sink {
 public:
     void Line(const std::string& line) override { raycast_page_walk_line(line.data(), static_cast<int>(line.size())); }
-    // The page writes the end line itself, with the frames presented by the time it saves.
-    void End(long) override {}
+    // Until the walk ends (it is full), the page writes the end line itself, with the
+    // frames presented by the time it saves.
+    void End(long frames) override { Line(walk::FormatEnd(frames)); }
 };
 
 void Report(const std::string& text, bool complete)
