@@ -12,7 +12,8 @@ Scenarios:
             with the page's link (data-action="save-walk"): RAYCAST_RENDER --replay gives
             the walk the digests the browser's frames had, frame for frame
   refused   a walk cut short is refused with one line on the page and exit status 2;
-            no window ever opens
+            no window ever opens; a walk for a window that never opens stops the program
+            with one line on the page and status 2
 """
 
 import os
@@ -141,6 +142,19 @@ def scenario_refused(browser, server, renderer, work, walks):
     if browser.execute_script('return document.querySelectorAll("#screen .window").length') != 0:
         raise Failure('a window opened for a refused walk')
     print('refused: %s' % status)
+
+    # A walk that reads well but asks for a window the program never opens stops there.
+    elsewhere = os.path.join(work, 'elsewhere.walk')
+    with open(elsewhere, 'w') as file:
+        file.write('raycast-walk 1\n0 close "Elsewhere"\nend 0\n')
+    give_walk(browser, server, elsewhere)
+    wait_for_exit(browser, 2)
+    status = browser.find_element('id', 'walk-status').text
+    expected = ('The walk stopped: the replay cannot go on as recorded: the program waits for input in '
+                'GetMessageA, and the walk\'s next event is for the window "Elsewhere", which is not open')
+    if status != expected:
+        raise Failure('for a walk that cannot be played the page says %r' % status)
+    print('stopped: %s' % status)
 
 
 SCENARIOS = {'golden': scenario_golden, 'recorded': scenario_recorded, 'refused': scenario_refused}

@@ -153,15 +153,22 @@ TEST(WalkReplay, TheLastFrameOfAWalkIsTheFrameTheProgramDrawsForTheSameChoices)
     // settings-letters ends in 320x240 red after Right, Up, Up, Left, each a frame apart.
     ScratchDirectory scratch;
     ASSERT_EQ(RunProgram(render, {"--replay", data + "/settings-letters.walk", "--out", scratch.File("walk.ppm"),
-                                  "--cells", scratch.File("walk.cells")})
+                                  "--cells", scratch.File("walk.cells"), "--map", scratch.File("walk-map.ppm")})
                   .exitCode,
               0);
     ASSERT_EQ(RunProgram(render, {"--program", "--size", "320x240", "--colours", "red", "--keys", "RUUL", "--out",
-                                  scratch.File("keys.ppm"), "--cells", scratch.File("keys.cells")})
+                                  scratch.File("keys.ppm"), "--cells", scratch.File("keys.cells"), "--map",
+                                  scratch.File("keys-map.ppm")})
                   .exitCode,
               0);
-    EXPECT_EQ(ReadWholeFile(scratch.File("walk.cells")), ReadWholeFile(scratch.File("keys.cells")));
-    EXPECT_EQ(ReadWholeFile(scratch.File("walk.ppm")), ReadWholeFile(scratch.File("keys.ppm")));
+    for (const std::string suffix : {".cells", ".ppm", "-map.ppm"}) {
+        EXPECT_EQ(ReadWholeFile(scratch.File("walk" + suffix)), ReadWholeFile(scratch.File("keys" + suffix))) << suffix;
+    }
+    // And another walk's last frame is another.
+    ASSERT_EQ(RunProgram(render, {"--replay", data + "/focus-away.walk", "--cells", scratch.File("other.cells")})
+                  .exitCode,
+              0);
+    EXPECT_NE(ReadWholeFile(scratch.File("other.cells")), ReadWholeFile(scratch.File("keys.cells")));
 }
 
 TEST(Versions, BothProgramsPrintTheBuildsVersion)

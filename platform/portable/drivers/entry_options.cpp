@@ -77,8 +77,8 @@ std::string EntryUsage()
         left.resize(19, ' ');
         usage += left + option.help + "\n";
     }
-    usage += "A walk is a small text file (docs/walks.md); a walk that cannot be read is refused\n"
-             "with one line, before anything runs.\n";
+    usage += "A walk is a small text file (walks.md beside the README, man raycast); a walk that\n"
+             "cannot be read is refused with one line, before anything runs.\n";
     return usage;
 }
 

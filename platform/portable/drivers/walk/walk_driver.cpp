@@ -40,6 +40,7 @@ public:
     long presents = 0;
     long windowChanges = 0;
     std::function<void(long, const std::uint32_t*, int, int, int)> observer;
+    std::function<void(const std::string&)> failureReporter;
 
     // ---- DisplayDriver: the layer's calls
 
@@ -330,7 +331,9 @@ public:
 
     [[noreturn]] void Stop(const std::string& why)
     {
-        std::fprintf(stderr, "walk: the replay cannot go on as recorded: %s\n", why.c_str());
+        const std::string line = "the replay cannot go on as recorded: " + why;
+        std::fprintf(stderr, "walk: %s\n", line.c_str());
+        if (failureReporter) failureReporter(line);
         std::fflush(nullptr);
         std::_Exit(kReplayFailedStatus);
     }
@@ -412,6 +415,11 @@ Progress ReplayProgress()
 void OnPresent(std::function<void(long, const std::uint32_t*, int, int, int)> observer)
 {
     TheFront().observer = std::move(observer);
+}
+
+void OnReplayFailure(std::function<void(const std::string&)> reporter)
+{
+    TheFront().failureReporter = std::move(reporter);
 }
 
 long Presents() { return TheFront().presents; }

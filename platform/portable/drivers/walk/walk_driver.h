@@ -49,6 +49,10 @@ enum class AtEnd {
 
 void Replay(Walk walk, AtEnd atEnd, std::function<void(portable::DriverHost& host)> callback = {});
 
+// Called with the line that says why, when a replay cannot go on as recorded, just before
+// the process ends with status 2 (the line also goes to stderr); null for none.
+void OnReplayFailure(std::function<void(const std::string& why)> reporter);
+
 struct Progress {
     long eventsPlayed = 0;
     long events = 0;

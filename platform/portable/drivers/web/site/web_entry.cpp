@@ -63,6 +63,7 @@ int main()
             Report("The walk was refused: " + read.error, false);
             std::exit(2);
         }
+        walk::OnReplayFailure([](const std::string& why) { Report("The walk stopped: " + why, false); });
         walk::Replay(std::move(read.walk), walk::AtEnd::Call,
                      [](portable::DriverHost&) { Report("The walk is replayed; the keys are yours again.", true); });
     } else {
