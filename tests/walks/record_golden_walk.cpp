@@ -27,7 +27,10 @@ namespace {
 
 using namespace program_script;
 
-void Frames(long frames) { headless::Play(headless::AfterFrames(frames)); }
+void Frames(long frames)
+{
+    headless::Play(headless::AfterFrames(frames));
+}
 
 void Press(UINT key, long framesAfter = 3)
 {

@@ -13,7 +13,10 @@ namespace {
 
 using walk::Event;
 
-std::string Walk(const std::string& body) { return "raycast-walk 1\n" + body; }
+std::string Walk(const std::string& body)
+{
+    return "raycast-walk 1\n" + body;
+}
 
 Event Make(Event::Kind kind, long frame)
 {
@@ -124,8 +127,7 @@ TEST(WalkFile, RefusesWhatIsNotAWholeWalkOfThisVersion)
         {"cut in a line", Walk("0 close \"X\"\nend 0"), "cut short: its last line has no end"},
         {"cut after a line", Walk("0 close \"X\"\n"), "cut short: it has no 'end' line"},
         {"header only", "raycast-walk 1\n", "cut short: it has no 'end' line"},
-        {"long line", Walk("0 close \"" + std::string(600, 'x') + "\"\nend 0\n"),
-         "line 2: longer than 512 characters"},
+        {"long line", Walk("0 close \"" + std::string(600, 'x') + "\"\nend 0\n"), "line 2: longer than 512 characters"},
         {"long title", Walk("0 close \"" + longTitle + "\"\nend 0\n"),
          "line 2: a window is named by its title in quotes, or '-' for none"},
         {"lone carriage return", Walk("0 close \"X\"\rend 0\n"), "line 2: a carriage return inside a line"},
@@ -135,7 +137,8 @@ TEST(WalkFile, RefusesWhatIsNotAWholeWalkOfThisVersion)
          "line 2: a line starts with a frame number from 0 to 10000000 or is the 'end' line"},
         {"frame past the limit", Walk("10000001 close \"X\"\nend 10000001\n"),
          "line 2: a line starts with a frame number from 0 to 10000000 or is the 'end' line"},
-        {"huge end", Walk("end 18446744073709551617\n"), "line 2: 'end' takes the number of frames presented, 0 to 10000000"},
+        {"huge end", Walk("end 18446744073709551617\n"),
+         "line 2: 'end' takes the number of frames presented, 0 to 10000000"},
         {"negative frame", Walk("-1 close \"X\"\nend 0\n"),
          "line 2: a line starts with a frame number from 0 to 10000000 or is the 'end' line"},
         {"leading zero", Walk("07 close \"X\"\nend 7\n"),
@@ -143,7 +146,8 @@ TEST(WalkFile, RefusesWhatIsNotAWholeWalkOfThisVersion)
         {"frames backwards", Walk("5 close \"X\"\n4 close \"X\"\nend 5\n"), "line 3: frame 4 comes after frame 5"},
         {"end before the last event", Walk("5 close \"X\"\nend 4\n"),
          "line 3: the walk ends at frame 4, before its last event at frame 5"},
-        {"window changes backwards", Walk("windows 3\nwindows 2\nend 0\n"), "line 3: window changes go from 3 back to 2"},
+        {"window changes backwards", Walk("windows 3\nwindows 2\nend 0\n"),
+         "line 3: window changes go from 3 back to 2"},
         {"unknown event", Walk("0 jump 3\nend 0\n"), "line 2: unknown event 'jump'"},
         {"frame without event", Walk("0\nend 0\n"), "line 2: a frame number and no event"},
         {"empty line", Walk("\nend 0\n"), "line 2: an empty line"},
@@ -172,15 +176,15 @@ TEST(WalkFile, RefusesWhatIsNotAWholeWalkOfThisVersion)
 TEST(WalkFile, RefusesMoreEventsThanAnyRecording)
 {
     std::string text = "raycast-walk 1\n";
-    text.reserve(static_cast<std::size_t>(walk::kMostEvents + 1) * 12);
-    for (long event = 0; event <= walk::kMostEvents; ++event) text += "0 motion 1 1\n";
+    text.reserve(static_cast<std::size_t>(walk::mostEvents + 1) * 12);
+    for (long event = 0; event <= walk::mostEvents; ++event) text += "0 motion 1 1\n";
     text += "end 0\n";
     EXPECT_EQ(walk::ParseWalk(text).error, "line 1000002: more than 1000000 events");
 }
 
 TEST(WalkFile, RefusesAFileLargerThanAnyWalkBeforeReadingItsLines)
 {
-    const std::string text = Walk(std::string(walk::kLargestFile, '#'));
+    const std::string text = Walk(std::string(walk::largestFile, '#'));
     EXPECT_EQ(walk::ParseWalk(text).error, "larger than 32 MiB, more than any walk can be");
 }
 

@@ -51,7 +51,7 @@ void ExpectOneLine(const ProgramResult& result, const std::string& line, const s
 
 struct Refused {
     const char* what;
-    std::string walk;  // null: no file at all
+    std::string walk;   // null: no file at all
     std::string error;  // after "walk FILE: "
 };
 
@@ -105,7 +105,8 @@ TEST(WalkReplay, APlayThatGoesAnotherWayStopsWithOneLine)
     const std::string good = Golden("settings-letters", "walk");
     const std::vector<Case> cases = {
         {"frames after the close", Replace(good, "end 16", "end 20"),
-         "raycast-render: walk {walk}: the program ended at frame 16, and the walk at frame 20 (32 of 32 events played)",
+         "raycast-render: walk {walk}: the program ended at frame 16, and the walk at frame 20 (32 of 32 events "
+         "played)",
          true},
         {"a window that never opens", "raycast-walk 1\n0 close \"Elsewhere\"\nend 0\n",
          "walk: the replay cannot go on as recorded: the program waits for input in GetMessageA, and the walk's next "
@@ -165,9 +166,9 @@ TEST(WalkReplay, TheLastFrameOfAWalkIsTheFrameTheProgramDrawsForTheSameChoices)
         EXPECT_EQ(ReadWholeFile(scratch.File("walk" + suffix)), ReadWholeFile(scratch.File("keys" + suffix))) << suffix;
     }
     // And another walk's last frame is another.
-    ASSERT_EQ(RunProgram(render, {"--replay", data + "/focus-away.walk", "--cells", scratch.File("other.cells")})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunProgram(render, {"--replay", data + "/focus-away.walk", "--cells", scratch.File("other.cells")}).exitCode,
+        0);
     EXPECT_NE(ReadWholeFile(scratch.File("other.cells")), ReadWholeFile(scratch.File("keys.cells")));
 }
 
@@ -221,9 +222,9 @@ TEST(DemoCommandLine, ARecordingThatNeverStartedLeavesTheFileAsItWas)
     ScratchDirectory scratch;
     WriteWholeFile(scratch.File("kept.walk"), "what was there\n");
     // No display: the demo stops before it runs.
-    const ProgramResult result = RunProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
-                                                             "SDL_VIDEODRIVER", RAYCAST_PATH, "--record",
-                                                             scratch.File("kept.walk")});
+    const ProgramResult result =
+        RunProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", RAYCAST_PATH,
+                                    "--record", scratch.File("kept.walk")});
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(ReadWholeFile(scratch.File("kept.walk")), "what was there\n");
     EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"kept.walk"});

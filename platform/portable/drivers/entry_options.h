@@ -31,6 +31,6 @@ EntryParse ParseEntryOptions(int argc, const char* const* argv);
 std::string EntryUsage();
 std::string EntryVersion();
 
-inline constexpr int kEntryBadUsage = 2;
+inline constexpr int entryBadUsage = 2;
 
 }  // namespace portable

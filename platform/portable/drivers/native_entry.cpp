@@ -15,7 +15,7 @@ namespace {
 int Refuse(const std::string& why)
 {
     std::fprintf(stderr, "raycast: %s\n", why.c_str());
-    return kEntryBadUsage;
+    return entryBadUsage;
 }
 
 int Print(const std::string& text)

@@ -10,7 +10,7 @@ namespace {
 
 // A replay that cannot go on as it was recorded stops the process, with one line saying
 // where: the program is in the middle of a loop that has no way out but input.
-constexpr int kReplayFailedStatus = 2;
+constexpr int replayFailedStatus = 2;
 
 class Front final : public portable::DisplayDriver, public portable::DriverHost {
 public:
@@ -77,7 +77,7 @@ public:
         ++presents;
         inner.Present(window, pixels, pitchBytes, width, height);
         if (observer) observer(presents, pixels, pitchBytes, width, height);
-        if (mode == Mode::Recording && !full && presents >= kMostFrames) Full();
+        if (mode == Mode::Recording && !full && presents >= mostFrames) Full();
     }
 
     bool PollEvent() override
@@ -247,7 +247,7 @@ public:
         // none, so the walk names it as none: a replay finds the same.
         if (window != nullptr && mode == Mode::Recording) {
             const std::string_view title = host->WindowTitle(window);
-            if (!title.empty() && title.size() <= kLongestTitle && host->FindTopLevelWindow(title) == window)
+            if (!title.empty() && title.size() <= longestTitle && host->FindTopLevelWindow(title) == window)
                 event.window = std::string(title);
         }
         return event;
@@ -256,7 +256,7 @@ public:
     void Write(const Event& event)
     {
         if (mode != Mode::Recording || full) return;
-        if (recorded >= kMostEvents) {
+        if (recorded >= mostEvents) {
             Full();
             return;
         }
@@ -272,7 +272,8 @@ public:
     void Full()
     {
         full = true;
-        std::fprintf(stderr, "walk: the recording is full (%ld events, %ld frames); it ends here\n", recorded, presents);
+        std::fprintf(stderr, "walk: the recording is full (%ld events, %ld frames); it ends here\n", recorded,
+                     presents);
         sink->End(presents);
     }
 
@@ -335,7 +336,7 @@ public:
         std::fprintf(stderr, "walk: %s\n", line.c_str());
         if (failureReporter) failureReporter(line);
         std::fflush(nullptr);
-        std::_Exit(kReplayFailedStatus);
+        std::_Exit(replayFailedStatus);
     }
 
     portable::DisplayDriver& inner;
@@ -422,6 +423,9 @@ void OnReplayFailure(std::function<void(const std::string&)> reporter)
     TheFront().failureReporter = std::move(reporter);
 }
 
-long Presents() { return TheFront().presents; }
+long Presents()
+{
+    return TheFront().presents;
+}
 
 }  // namespace walk

@@ -58,7 +58,7 @@ struct Progress {
     long events = 0;
     long presents = 0;
     long endFrame = 0;
-    bool finished = false;  // every event played and the last frame presented
+    bool finished = false;     // every event played and the last frame presented
     bool interrupted = false;  // a window was closed by the user during the replay
 };
 Progress ReplayProgress();
@@ -67,7 +67,8 @@ Progress ReplayProgress();
 
 // Called after every Present with the frame's number (1 for the first) and its pixels;
 // null for none.
-void OnPresent(std::function<void(long frame, const std::uint32_t* pixels, int pitchBytes, int width, int height)> observer);
+void OnPresent(
+    std::function<void(long frame, const std::uint32_t* pixels, int pitchBytes, int width, int height)> observer);
 
 long Presents();
 

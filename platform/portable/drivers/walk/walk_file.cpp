@@ -30,7 +30,10 @@ std::string Quoted(std::string_view title)
     return out + '"';
 }
 
-std::string Aimed(std::string_view title) { return title.empty() ? std::string("-") : Quoted(title); }
+std::string Aimed(std::string_view title)
+{
+    return title.empty() ? std::string("-") : Quoted(title);
+}
 
 std::string Hex(unsigned value)
 {
@@ -79,7 +82,10 @@ Words Split(std::string_view line)
     return result;
 }
 
-bool Digit(char c) { return c >= '0' && c <= '9'; }
+bool Digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // A decimal number from lowest to highest, with an optional minus sign and no leading
 // zeros (one spelling per value, so that a walk reads back as it was written).
@@ -97,7 +103,7 @@ bool Number(std::string_view word, long lowest, long highest, long& value)
 bool Coordinate(std::string_view word, int& value)
 {
     long number = 0;
-    if (!Number(word, -kLargestCoordinate, kLargestCoordinate, number)) return false;
+    if (!Number(word, -largestCoordinate, largestCoordinate, number)) return false;
     value = static_cast<int>(number);
     return true;
 }
@@ -145,7 +151,7 @@ bool Title(std::string_view word, bool noneAllowed, std::string& title)
             return false;
         }
     }
-    return !title.empty() && title.size() <= kLongestTitle;
+    return !title.empty() && title.size() <= longestTitle;
 }
 
 // One event line, after its frame number; an empty string when it is understood.
@@ -235,11 +241,20 @@ std::string ParseEvent(const std::vector<std::string_view>& w, Event& event)
 
 }  // namespace
 
-std::string FormatHeader() { return std::string(kMagic) + " " + std::to_string(kVersion); }
+std::string FormatHeader()
+{
+    return std::string(magic) + " " + std::to_string(formatVersion);
+}
 
-std::string FormatEnd(long frames) { return "end " + std::to_string(frames); }
+std::string FormatEnd(long frames)
+{
+    return "end " + std::to_string(frames);
+}
 
-std::string FormatWindowChanges(long changes) { return "windows " + std::to_string(changes); }
+std::string FormatWindowChanges(long changes)
+{
+    return "windows " + std::to_string(changes);
+}
 
 std::string FormatEvent(const Event& e)
 {
@@ -256,14 +271,11 @@ std::string FormatEvent(const Event& e)
         break;
     case Event::Kind::MouseMotion: line += "motion" + number(e.dx) + number(e.dy); break;
     case Event::Kind::MouseButton:
-        line += "button " + Aimed(e.window) + number(e.button) + (e.down ? " down" : " up") + number(e.x) +
-                number(e.y);
+        line += "button " + Aimed(e.window) + number(e.button) + (e.down ? " down" : " up") + number(e.x) + number(e.y);
         break;
     case Event::Kind::Wheel: line += "wheel" + number(e.delta) + number(e.x) + number(e.y); break;
     case Event::Kind::Close: line += "close " + Aimed(e.window); break;
-    case Event::Kind::Focus:
-        line += "focus " + Aimed(e.window) + (e.down ? " gained" : " lost");
-        break;
+    case Event::Kind::Focus: line += "focus " + Aimed(e.window) + (e.down ? " gained" : " lost"); break;
     }
     return line;
 }
@@ -276,8 +288,8 @@ ParseResult ParseWalk(std::string_view text)
         result.error = line > 0 ? "line " + std::to_string(line) + ": " + why : why;
         return result;
     };
-    if (text.size() > kLargestFile)
-        return refuse(0, "larger than " + std::to_string(kLargestFile >> 20) + " MiB, more than any walk can be");
+    if (text.size() > largestFile)
+        return refuse(0, "larger than " + std::to_string(largestFile >> 20) + " MiB, more than any walk can be");
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if ((byte < 0x20 && c != '\n' && c != '\r') || byte >= 0x7f)
@@ -297,16 +309,16 @@ ParseResult ParseWalk(std::string_view text)
         ++lineNumber;
         // Walks checked in on Windows may have come back with carriage returns.
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.size() > kLongestLine)
-            return refuse(lineNumber, "longer than " + std::to_string(kLongestLine) + " characters");
+        if (line.size() > longestLine)
+            return refuse(lineNumber, "longer than " + std::to_string(longestLine) + " characters");
         if (line.find('\r') != std::string_view::npos) return refuse(lineNumber, "a carriage return inside a line");
         if (lineNumber == 1) {
             const std::string header = FormatHeader();
             if (line == header) continue;
-            const std::string magic = std::string(kMagic) + " ";
-            if (line.substr(0, magic.size()) == magic)
-                return refuse(lineNumber, "a walk of version '" + std::string(line.substr(magic.size())) +
-                                              "'; this program plays version " + std::to_string(kVersion));
+            const std::string prefix = std::string(magic) + " ";
+            if (line.substr(0, prefix.size()) == prefix)
+                return refuse(lineNumber, "a walk of version '" + std::string(line.substr(prefix.size())) +
+                                              "'; this program plays version " + std::to_string(formatVersion));
             return refuse(lineNumber, "not a walk: the first line is not '" + header + "'");
         }
         if (!line.empty() && line[0] == '#') continue;
@@ -318,9 +330,9 @@ ParseResult ParseWalk(std::string_view text)
         const long lastFrame = result.walk.events.empty() ? 0 : result.walk.events.back().frame;
         if (words[0] == "windows") {
             long changes = 0;
-            if (words.size() != 2 || !Number(words[1], 0, kMostFrames, changes))
-                return refuse(lineNumber, "'windows' takes the number of window changes, 0 to " +
-                                              std::to_string(kMostFrames));
+            if (words.size() != 2 || !Number(words[1], 0, mostFrames, changes))
+                return refuse(lineNumber,
+                              "'windows' takes the number of window changes, 0 to " + std::to_string(mostFrames));
             if (changes < windowChanges)
                 return refuse(lineNumber, "window changes go from " + std::to_string(windowChanges) + " back to " +
                                               std::to_string(changes));
@@ -329,9 +341,9 @@ ParseResult ParseWalk(std::string_view text)
         }
         if (words[0] == "end") {
             long frames = 0;
-            if (words.size() != 2 || !Number(words[1], 0, kMostFrames, frames))
-                return refuse(lineNumber, "'end' takes the number of frames presented, 0 to " +
-                                              std::to_string(kMostFrames));
+            if (words.size() != 2 || !Number(words[1], 0, mostFrames, frames))
+                return refuse(lineNumber,
+                              "'end' takes the number of frames presented, 0 to " + std::to_string(mostFrames));
             if (frames < lastFrame)
                 return refuse(lineNumber, "the walk ends at frame " + std::to_string(frames) +
                                               ", before its last event at frame " + std::to_string(lastFrame));
@@ -341,16 +353,16 @@ ParseResult ParseWalk(std::string_view text)
         }
         Event event;
         event.windowChanges = windowChanges;
-        if (!Number(words[0], 0, kMostFrames, event.frame))
-            return refuse(lineNumber, "a line starts with a frame number from 0 to " + std::to_string(kMostFrames) +
+        if (!Number(words[0], 0, mostFrames, event.frame))
+            return refuse(lineNumber, "a line starts with a frame number from 0 to " + std::to_string(mostFrames) +
                                           " or is the 'end' line");
         if (event.frame < lastFrame)
-            return refuse(lineNumber, "frame " + std::to_string(event.frame) + " comes after frame " +
-                                          std::to_string(lastFrame));
+            return refuse(lineNumber,
+                          "frame " + std::to_string(event.frame) + " comes after frame " + std::to_string(lastFrame));
         if (words.size() < 2) return refuse(lineNumber, "a frame number and no event");
         if (std::string error = ParseEvent(words, event); !error.empty()) return refuse(lineNumber, error);
-        if (static_cast<long>(result.walk.events.size()) >= kMostEvents)
-            return refuse(lineNumber, "more than " + std::to_string(kMostEvents) + " events");
+        if (static_cast<long>(result.walk.events.size()) >= mostEvents)
+            return refuse(lineNumber, "more than " + std::to_string(mostEvents) + " events");
         result.walk.events.push_back(std::move(event));
     }
     if (!ended) return refuse(0, "cut short: it has no 'end' line");
@@ -372,7 +384,7 @@ ParseResult ReadWalkFile(const std::string& path)
         const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
         text.append(buffer, got);
         // One byte past the limit is enough to know.
-        if (text.size() > kLargestFile) break;
+        if (text.size() > largestFile) break;
         if (got < sizeof buffer) {
             if (std::ferror(file.get())) return fail(std::strerror(errno));
             break;

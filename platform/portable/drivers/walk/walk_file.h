@@ -26,17 +26,17 @@
 
 namespace walk {
 
-inline constexpr int kVersion = 1;
-inline constexpr std::string_view kMagic = "raycast-walk";
+inline constexpr int formatVersion = 1;
+inline constexpr std::string_view magic = "raycast-walk";
 
 // Limits a recorder keeps and a reader enforces: far beyond any real run, small enough
 // that no file can make a reader allocate or loop without end.
-inline constexpr std::size_t kLongestLine = 512;        // bytes, without the newline
-inline constexpr std::size_t kLargestFile = 32u << 20;  // bytes
-inline constexpr long kMostEvents = 1000000;
-inline constexpr long kMostFrames = 10000000;
-inline constexpr std::size_t kLongestTitle = 255;
-inline constexpr int kLargestCoordinate = 32767;  // |x|, |y|, |dx|, |dy|, |wheel delta|
+inline constexpr std::size_t longestLine = 512;        // bytes, without the newline
+inline constexpr std::size_t largestFile = 32u << 20;  // bytes
+inline constexpr long mostEvents = 1000000;
+inline constexpr long mostFrames = 10000000;
+inline constexpr std::size_t longestTitle = 255;
+inline constexpr int largestCoordinate = 32767;  // |x|, |y|, |dx|, |dy|, |wheel delta|
 
 struct Event {
     enum class Kind { Key, MouseMove, MouseMotion, MouseButton, Wheel, Close, Focus };

@@ -34,7 +34,8 @@ std::string WalkToReplay()
 {
     const int length = raycast_page_walk_to_replay(nullptr, 0);
     // One byte past the largest walk is enough for the reader to refuse it.
-    const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), walk::kLargestFile + 1);
+    const std::size_t kept =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), walk::largestFile + 1);
     std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
     if (length > 0) raycast_page_walk_to_replay(text.data(), length);
     text.resize(kept);
