@@ -1,12 +1,18 @@
 // The walk file: what is read back as written, and every way a file is refused, each with
-// the one line a user sees. The replays themselves are checked through raycast-render
+// the one line a user sees; the file a recording goes into. The replays themselves are checked through raycast-render
 // (walk_replay_test.cpp) and the golden walks.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/portable/drivers/walk/recording_file.h"
 #include "platform/portable/drivers/walk/walk_file.h"
 
 namespace {
@@ -199,6 +205,101 @@ TEST(WalkFile, DigestLinesNameTheFrameItsSizeAndItsPixels)
     EXPECT_EQ(walk::FrameDigestLine(7, padded, 12, 2, 2), line);
     std::uint32_t changed[4] = {0xFF000000u, 0xFFFFFFFFu, 0x12345678u, 0xdeadbeeeu};
     EXPECT_NE(walk::FrameDigestLine(7, changed, 8, 2, 2), line);
+}
+
+}  // namespace
+
+namespace {
+
+std::string GoldenWalk(const std::string& name)
+{
+    std::ifstream file(std::string(RAYCAST_WALK_DATA) + "/" + name + ".walk", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(WalkFile, NoPartOfAWalkIsTakenForAWholeOne)
+{
+    for (const char* name : {"settings-mouse", "held-keys"}) {
+        const std::string text = GoldenWalk(name);
+        ASSERT_EQ(walk::ParseWalk(text).error, "") << name;
+        for (std::size_t length = 0; length < text.size(); ++length) {
+            const walk::ParseResult read = walk::ParseWalk(std::string_view(text).substr(0, length));
+            ASSERT_NE(read.error, "") << name << " cut after " << length << " bytes";
+            ASSERT_TRUE(read.walk.events.empty());
+        }
+    }
+}
+
+// A scratch folder of the test's own.
+struct Folder {
+    std::filesystem::path path;
+    Folder()
+    {
+        std::string name = (std::filesystem::temp_directory_path() / "raycast-walk-test-XXXXXX").string();
+        path = ::mkdtemp(name.data());
+    }
+    ~Folder() { std::filesystem::remove_all(path); }
+    std::string File(const char* name) const { return (path / name).string(); }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(RecordingFile, TheWalkTakesThePlaceOfTheFileOnlyWhenItEnds)
+{
+    Folder folder;
+    const std::string target = folder.File("run.walk");
+    WriteFile(target, "before\n");
+    walk::RecordingFile recording;
+    ASSERT_EQ(recording.Open(target), "");
+    recording.Line(walk::FormatHeader());
+    recording.Line("0 close \"X\"");
+    EXPECT_EQ(Contents(target), "before\n") << "a run still going leaves the file as it was";
+    recording.End(3);
+    EXPECT_EQ(recording.Problem(), "");
+    EXPECT_EQ(Contents(target), "raycast-walk 1\n0 close \"X\"\nend 3\n");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"run.walk"});
+}
+
+TEST(RecordingFile, ALinkIsFollowedAndADiscardedWalkLeavesNothing)
+{
+    Folder folder;
+    WriteFile(folder.File("real.walk"), "before\n");
+    std::filesystem::create_symlink("real.walk", folder.path / "link.walk");
+    {
+        walk::RecordingFile recording;
+        ASSERT_EQ(recording.Open(folder.File("link.walk")), "");
+        recording.Line(walk::FormatHeader());
+        recording.End(0);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path / "link.walk"));
+    EXPECT_EQ(Contents(folder.File("real.walk")), "raycast-walk 1\nend 0\n");
+    {
+        walk::RecordingFile recording;
+        ASSERT_EQ(recording.Open(folder.File("real.walk")), "");
+        recording.Line(walk::FormatHeader());
+        recording.Discard();
+    }
+    EXPECT_EQ(Contents(folder.File("real.walk")), "raycast-walk 1\nend 0\n");
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"link.walk", "real.walk"}));
+    walk::RecordingFile intoFolder;
+    EXPECT_EQ(intoFolder.Open(folder.path.string()),
+              "cannot record the walk into " + folder.path.string() + ": it is a folder");
 }
 
 }  // namespace
