@@ -799,7 +799,7 @@ def scenario_missing_program(browser, server, renderer, work):
     site = os.path.join(work, 'site')
     source = server.RequestHandlerClass.keywords['directory']
     os.makedirs(site)
-    for name in ('index.html', 'page.css', 'page.js'):
+    for name in ('index.html', 'page.css', 'page.js', 'walks.js'):
         shutil.copy(os.path.join(source, name), site)
     partial = serve(site)
     try:

@@ -116,4 +116,20 @@ int raycast_page_message_box(std::int32_t owner, const char* text, int textLengt
 void raycast_page_debug_output(const char* text, int length);
 void raycast_page_cursor_position(std::int32_t* x, std::int32_t* y);
 
+// ---- Walks (page/walks.js): the run recorded, or a walk the page was given replayed
+
+// The walk the page was given to replay, its bytes into buffer; returns its length (which
+// may exceed capacity: nothing is written then), 0 when there is none.
+int raycast_page_walk_to_replay(char* buffer, int capacity);
+// The walk was refused, or its replay ended (complete or not): one line for the page.
+void raycast_page_walk_report(const char* text, int length, int complete);
+// A line of the walk being recorded, without its newline.
+void raycast_page_walk_line(const char* text, int length);
+// Frames presented so far, after every Present.
+void raycast_page_walk_presented(int frames);
+// Whether the page wants a digest of every presented frame (its address has "digests"),
+// and one digest line.
+int raycast_page_walk_wants_digests();
+void raycast_page_walk_digest(const char* text, int length);
+
 }  // extern "C"

@@ -12,6 +12,7 @@
 #include "platform/portable/drivers/native_windows.h"
 #include "platform/portable/drivers/web/key_translation.h"
 #include "platform/portable/drivers/web/paint_surface.h"
+#include "platform/portable/drivers/walk/walk_driver.h"
 
 #ifdef RAYCAST_WEB_TEST_HOOKS
 // From the test build's own imports (test_hooks.js): the page address's "fail" parameter
@@ -21,17 +22,18 @@ extern "C" int raycast_page_failing_calls(char* buffer, int capacity);
 
 namespace portable {
 
-DisplayDriver& GetDisplayDriver()
-{
-    // Never destroyed: the program releases its Direct3D objects from an exit-time handler
-    // that may run after ordinary static objects are gone.
-    static web::WebDriver* const driver = new web::WebDriver;
-    return *driver;
-}
-
 namespace web {
 
 namespace {
+
+// The driver itself, behind the walk front that GetDisplayDriver hands the layer.
+WebDriver& TheDriver()
+{
+    // Never destroyed: the program releases its Direct3D objects from an exit-time handler
+    // that may run after ordinary static objects are gone.
+    static WebDriver* const driver = new WebDriver;
+    return *driver;
+}
 
 [[noreturn]] void Fatal(const std::string& what)
 {
@@ -405,7 +407,7 @@ void WebDriver::ShowView(const char* name, HWND window, const std::uint32_t* pix
 
 void ObservePresents(PresentObserver observer)
 {
-    static_cast<WebDriver&>(GetDisplayDriver()).SetPresentObserver(observer);
+    TheDriver().SetPresentObserver(observer);
 }
 
 bool ViewShown(const char* name)
@@ -415,7 +417,7 @@ bool ViewShown(const char* name)
 
 void ShowView(const char* name, HWND window, const std::uint32_t* pixels, int width, int height)
 {
-    static_cast<WebDriver&>(GetDisplayDriver()).ShowView(name, window, pixels, width, height);
+    TheDriver().ShowView(name, window, pixels, width, height);
 }
 
 #ifdef RAYCAST_WEB_TEST_HOOKS
@@ -435,5 +437,7 @@ bool WebDriver::ShouldFail(std::string_view name, std::string_view detail)
 #endif
 
 }  // namespace web
+
+DisplayDriver& GetDisplayDriver() { return walk::WalkFront(web::TheDriver()); }
 
 }  // namespace portable

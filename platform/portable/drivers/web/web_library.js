@@ -149,4 +149,34 @@ mergeInto(LibraryManager.library, {
     HEAP32[x >> 2] = at.x;
     HEAP32[y >> 2] = at.y;
   },
+
+  // Walks: page/walks.js keeps the run's walk for its "save" link and hands over a walk
+  // to replay. Walk texts are ASCII; the one to replay comes byte for byte as it was read.
+  raycast_page_walk_to_replay: function(buffer, capacity) {
+    var text = raycastWalks.toReplay();
+    if (text.length <= capacity) {
+      for (var i = 0; i < text.length; ++i) HEAPU8[buffer + i] = text.charCodeAt(i) & 0xff;
+    }
+    return text.length;
+  },
+
+  raycast_page_walk_report: function(text, length, complete) {
+    raycastWalks.report(UTF8ToString(text, length), complete !== 0);
+  },
+
+  raycast_page_walk_line: function(text, length) {
+    raycastWalks.recordLine(UTF8ToString(text, length));
+  },
+
+  raycast_page_walk_presented: function(frames) {
+    raycastWalks.presented(frames);
+  },
+
+  raycast_page_walk_wants_digests: function() {
+    return raycastWalks.wantsDigests() ? 1 : 0;
+  },
+
+  raycast_page_walk_digest: function(text, length) {
+    raycastWalks.digest(UTF8ToString(text, length));
+  },
 });

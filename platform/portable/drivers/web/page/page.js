@@ -1139,6 +1139,8 @@
     attention = hasAttention();
     delete document.body.dataset.exitCode;
     delete document.body.dataset.stopped;
+    // The new instance's walk starts here (walks.js): "Start again" is recorded anew.
+    if (window.raycastWalks) window.raycastWalks.newRun();
     updateStatus();
     loadProgramScript().then(() => createRaycastProgram({
       print: current((text) => console.log(text)),
