@@ -117,8 +117,11 @@ int ShowSettings()
 
     // GetMessageA returns -1 when it could not read the queue: that is no message to
     // handle and not the end of the window either, so the loop reads again. A queue that
-    // keeps failing will never bring the user's choice: the window is closed and the demo
-    // cancelled, so that no render window can open while the settings window is there.
+    // keeps failing while the window is there will never bring the user's choice: the
+    // window is closed and the demo cancelled, so that no render window can open beside
+    // it. Once the window is gone (Go! or its close box) the choice is made and the quit
+    // its WM_DESTROY posted is waiting: the loop takes that quit and ends as it would have,
+    // and the demo starts; left in the queue it would end the frame loop at once.
     MSG message;
     int failedReads = 0;
     for (;;) {
@@ -130,9 +133,12 @@ int ShowSettings()
             if (++failedReads < failedReadsBeforeGivingUp) {
                 continue;
             }
-            // Fails harmlessly when the window is gone already.
-            runDemo = 0;
-            DestroyWindow(settingsWindow);
+            if (IsWindow(settingsWindow)) {
+                runDemo = 0;
+                DestroyWindow(settingsWindow);
+            } else {
+                PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+            }
             break;
         }
         failedReads = 0;

@@ -17,6 +17,9 @@
 //   vectors where the processor has them. Taller slices are worked out row by row with
 //   the plain steps.
 
+// First, so that it governs how everything below is compiled.
+#include "core/exact_arithmetic.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>

@@ -5,6 +5,8 @@
 // everything here has internal linkage): one frame row of `lanes` neighbouring columns
 // per step.
 
+#include "core/exact_arithmetic.h"
+
 #include <cstddef>
 #include <cstdint>
 

@@ -3,6 +3,8 @@
 // Steps of the column cast shared by the plain cast (caster_plain.cpp) and the fast one
 // (caster_fast.cpp), so that both convert and clamp in exactly the same way.
 
+#include "core/exact_arithmetic.h"
+
 #include <cmath>
 
 namespace caster {

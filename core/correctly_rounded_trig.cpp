@@ -17,8 +17,11 @@
 //
 // Every operation is an IEEE 754 basic operation on doubles or an integer operation, so
 // the results are the same on every processor and compiler that keeps the written order
-// (the core builds with -ffp-contract=off, and with SSE2 doubles on 32-bit x86). Integer
+// (core/exact_arithmetic.h makes sure of it, whatever the flags). Integer
 // to double conversions are of 32-bit signed values only, which x86 converts with SSE2.
+
+// First, so that it governs how everything below is compiled.
+#include "core/exact_arithmetic.h"
 
 #include "core/correctly_rounded_trig.h"
 

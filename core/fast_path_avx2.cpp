@@ -1,6 +1,9 @@
 // The fast paths' vector kernels at 32 bytes, for AVX2. This file alone is compiled with
 // AVX2 (see CMakeLists.txt), and its kernels only run when the processor reports it.
 
+// First, so that it governs how everything below is compiled.
+#include "core/exact_arithmetic.h"
+
 #include "core/fast_kernels.h"
 
 #if defined(__AVX2__)

@@ -3,6 +3,9 @@
 // compiled with them (see CMakeLists.txt), and its kernels only run when the processor
 // reports all four.
 
+// First, so that it governs how everything below is compiled.
+#include "core/exact_arithmetic.h"
+
 #include "core/fast_kernels.h"
 
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512DQ__) && defined(__AVX512VL__)

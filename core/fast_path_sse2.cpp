@@ -2,6 +2,9 @@
 // baseline: on x86 that is SSE2 (x86-64 always has it, and the 32-bit Windows build is
 // compiled for it); the same source compiles for WebAssembly's SIMD128.
 
+// First, so that it governs how everything below is compiled.
+#include "core/exact_arithmetic.h"
+
 #include "core/fast_kernels.h"
 
 #if defined(__SSE2__) || defined(__wasm_simd128__)

@@ -5,6 +5,8 @@
 // they cannot drift apart. Each passes its own floor and map test; the fast ones give the
 // same values without library calls.
 
+#include "core/exact_arithmetic.h"
+
 #include <cmath>
 
 #include "core/caster_steps.h"

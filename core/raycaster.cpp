@@ -1,3 +1,6 @@
+// First, so that it governs how everything below is compiled.
+#include "core/exact_arithmetic.h"
+
 #include "core/raycaster.h"
 
 #include <cmath>

@@ -11,6 +11,8 @@
 // template compiled in two files for two instruction sets must not become one symbol,
 // or the linker could hand the baseline code the copy it cannot run.
 
+#include "core/exact_arithmetic.h"
+
 #include <cstdint>
 
 #if defined(__SSE2__)

@@ -225,6 +225,7 @@ std::string Run(const Arguments& arguments)
 
 int main(int argc, char** argv)
 {
+    OutputFiles::RemoveTemporariesOnSignals();
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
         if (argument == "--help" || argument == "-h") {

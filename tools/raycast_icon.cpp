@@ -47,6 +47,7 @@ int Fail(const std::string& message)
 
 int main(int argc, char** argv)
 {
+    OutputFiles::RemoveTemporariesOnSignals();
     std::vector<std::pair<int, std::string>> outputs;
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];

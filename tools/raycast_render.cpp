@@ -95,7 +95,9 @@ std::string CheckOutputs(const RenderOptions& options, OutputFiles& outputs)
         }
         added.push_back(output);
     }
-    return {};
+    // Devices and FIFOs are opened now, without waiting: one that nothing reads fails the
+    // run before anything is rendered.
+    return outputs.OpenInPlace();
 }
 
 // The core alone: a world of its own from a fresh sequence, posed and moved directly.
@@ -141,6 +143,8 @@ int main(int argc, char** argv)
 {
     // A reader that goes away is a failed write, reported like any other.
     std::signal(SIGPIPE, SIG_IGN);
+    // An interrupted run leaves nothing of its own behind.
+    OutputFiles::RemoveTemporariesOnSignals();
 
     const ParseResult parsed = ParseRenderOptions(argc, argv);
     if (parsed.options.help) {

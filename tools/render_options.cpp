@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -25,8 +26,14 @@ const char* const renderUsage =
     "  --map-scale pixels per map cell, 1 to 64 (default 32)\n"
     "  --program   runs the whole program headless: the settings window is clicked, the\n"
     "              keys arrive as key presses, then the render window is closed\n"
-    "Files are written all or none: a run that fails leaves them as they were. A device or\n"
-    "FIFO is written in place, and a link is followed.\n";
+    "Each option may be given once.\n"
+    "Files are written all or none: a run that fails, or is ended by a signal, leaves them\n"
+    "as they were, with nothing of its own beside them. Runs writing the same files at the\n"
+    "same time leave the files of one run: each renames its files into place holding a lock\n"
+    "(flock) on their directories. A replaced file keeps its owner, group and permissions;\n"
+    "where the system does not allow that, or the file may not be written, the run fails.\n"
+    "A device or FIFO is written in place, and a FIFO that nothing reads fails the run at\n"
+    "once. A link is followed.\n";
 
 namespace {
 
@@ -73,22 +80,29 @@ ParseResult ParseRenderOptions(int argc, const char* const* argv)
     RenderOptions& options = result.options;
     constexpr long maxFrames = 1000000;
 
+    // Each option once: a second value would silently win over the first, and a second
+    // --out would leave the first name unwritten.
+    std::set<std::string> given;
     for (int index = 1; index < argc; ++index) {
         const std::string option = argv[index];
         if (option == "--help" || option == "-h") {
             options.help = true;
             return result;
         }
-        if (option == "--program") {
-            options.program = true;
-            continue;
-        }
         const bool takesValue = option == "--size" || option == "--colours" || option == "--pose" ||
                                 option == "--keys" || option == "--frames" || option == "--cells" ||
                                 option == "--out" || option == "--map" || option == "--map-scale";
-        if (!takesValue) {
+        if (!takesValue && option != "--program") {
             result.error = "unknown option '" + option + "' (see --help)";
             return result;
+        }
+        if (!given.insert(option).second) {
+            result.error = "option " + option + " is given twice: give each option once";
+            return result;
+        }
+        if (option == "--program") {
+            options.program = true;
+            continue;
         }
         if (index + 1 >= argc) {
             result.error = "option " + option + " needs a value";

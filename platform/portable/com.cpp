@@ -10,9 +10,16 @@ namespace portable {
 
 namespace {
 
+// Destructors report too, and IUnknown's methods have no failure to return: what cannot
+// be recorded is lost, never the reference.
 void Report(const char* object, ObjectEvent event, ULONG references)
 {
-    Driver().ObjectLifetime(object, event, references);
+    Observe([&] { Driver().ObjectLifetime(object, event, references); });
+}
+
+void Record(ProgramCall& entry)
+{
+    Observe([&] { entry.Record(); });
 }
 
 [[noreturn]] void FatalAbout(const char* object, const char* what)
@@ -63,7 +70,7 @@ void ReferenceCounted::Drop()
 HRESULT ReferenceCounted::Query(REFIID wanted, const IID& own, void* self, void** out)
 {
     ProgramCall entry(queryCall_.c_str());
-    entry.Record();
+    Record(entry);
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
     if (!(wanted == IID_IUnknown) && !(wanted == own)) return E_NOINTERFACE;
@@ -75,7 +82,7 @@ HRESULT ReferenceCounted::Query(REFIID wanted, const IID& own, void* self, void*
 ULONG ReferenceCounted::ProgramAddRef()
 {
     ProgramCall entry(addRefCall_.c_str());
-    entry.Record();
+    Record(entry);
     Hold();
     Report(object_, ObjectEvent::AddRef, references_);
     return references_;
@@ -84,7 +91,7 @@ ULONG ReferenceCounted::ProgramAddRef()
 ULONG ReferenceCounted::ProgramRelease()
 {
     ProgramCall entry(releaseCall_.c_str());
-    entry.Record();
+    Record(entry);
     if (references_ == 0) FatalAbout(object_, "::Release on an object the program holds no reference to");
     const ULONG count = references_ - 1;
     Report(object_, ObjectEvent::Release, count);

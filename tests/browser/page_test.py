@@ -27,8 +27,12 @@ Scenarios:
                 it, "g" on the closed list picks "Green": "Go!" then shows the 320x240
                 green view
   cancel        "Cancel!" ends the program with status 0 and no render window ever opens
-  error_box     with Direct3D device creation made to fail (the driver's ?fail= hook), the
-                program's two error boxes appear in turn, block it, and OK ends it with 0
+  error_box     with Direct3D device creation made to fail (the ?fail= hook of the tests'
+                own build of the site), the program's two error boxes appear in turn, block
+                it, and OK ends it with 0
+  no_fault_hooks  the site as it is served ignores ?fail=: asked to fail the device, the
+                presents and the waits, it draws its frames with no box, waits for input
+                without drawing once the focus is elsewhere, and ends with 0
 
 WORK_DIR receives the references and, after a failure, a screenshot and the console.
 """
@@ -565,12 +569,31 @@ def scenario_error_box(browser, server, renderer, work):
     wait_for_exit(browser, 0)
 
 
+def scenario_no_fault_hooks(browser, server, renderer, work):
+    open_page(browser, server, '?fail=CreateDevice,Present,WaitMessage,MessageBoxA')
+    start_render_window(browser, (640, 480))
+    if browser.execute_script('return document.querySelectorAll(".message-box").length') != 0:
+        raise Failure('a box appeared on the served page asked to fail')
+    # The frame loop's wait: with the focus elsewhere the program sleeps in it.
+    desktop = browser.execute_script("""
+        const r = document.getElementById('desktop').getBoundingClientRect();
+        return [r.right - 20, r.top + 20];""")
+    actions = ActionBuilder(browser)
+    actions.pointer_action.move_to_location(int(desktop[0]), int(desktop[1]))
+    actions.pointer_action.click()
+    actions.perform()
+    expect_idle(browser, 'after a click beside the windows')
+    print('?fail= ignored: frames, no box, and the program waits for input without drawing')
+    close_render_window(browser)
+
+
 SCENARIOS = {
     'red_320': scenario_red_320,
     'noise_640': scenario_noise_640,
     'lists': scenario_lists,
     'cancel': scenario_cancel,
     'error_box': scenario_error_box,
+    'no_fault_hooks': scenario_no_fault_hooks,
 }
 
 

@@ -201,8 +201,8 @@ int main(int argc, char** argv)
         if (!anyOpen) {
             return 0;
         }
-        if (!driver.PollEvent()) {
-            driver.WaitEvent("e2e-driver-probe");
+        if (!driver.PollEvent() && !driver.WaitEvent("e2e-driver-probe")) {
+            driver.BackOff(100);
         }
     }
 }

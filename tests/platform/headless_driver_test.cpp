@@ -605,8 +605,8 @@ TEST_F(Headless, ThrownBadAllocLeavesTheLayerAsItWas)
     headless::RecordMessages(true);
     EXPECT_NE(MakeChild("Button", "one", parent, 1, 0, 0, 10, 10), nullptr);
     headless::ClearMessages();
-    // Thrown before anything was made: no procedure saw the window.
-    EXPECT_THROW(MakeChild("Button", "two", parent, 2, 0, 0, 10, 10), std::bad_alloc);
+    // Thrown before anything was made: the creation fails, and no procedure saw the window.
+    EXPECT_EQ(MakeChild("Button", "two", parent, 2, 0, 0, 10, 10), nullptr);
     EXPECT_TRUE(headless::Messages().empty());
     HWND three = MakeChild("Button", "three", parent, 3, 0, 0, 10, 10);
     EXPECT_NE(three, nullptr);

@@ -1,6 +1,9 @@
 // Windows, the message queue and activation, as the message sequences they produce.
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <new>
 #include <stdexcept>
 
 #include "tests/platform/platform_test_support.h"
@@ -39,6 +42,14 @@ LRESULT CALLBACK ThrowsInCreate(HWND window, UINT message, WPARAM wParam, LPARAM
         g_childMadeInCreate = MakeChild("ComboBox", "", window, 0, 10, 10, 100, 100, CBS_DROPDOWNLIST);
         throw std::runtime_error("refused");
     }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Throws what the layer's own work would throw when it runs out of memory, from the
+// messages a test sends it, as a program's procedure may.
+LRESULT CALLBACK ThrowsOnMessages(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER || message == WM_PAINT || message == WM_COMMAND) throw std::bad_alloc();
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -91,6 +102,77 @@ TEST_F(WindowMessages, CreateShowUpdateDestroy)
     EXPECT_FALSE(IsWindow(main));
     EXPECT_FALSE(IsWindow(g_childMadeInCreate));
     EXPECT_EQ(GetForegroundWindow(), nullptr);
+}
+
+// Whatever the program's procedure throws is the program's: it leaves every call that ran
+// the procedure, also through a control of the layer's, although it is of the very type
+// that the layer turns into a failure when its own work throws it.
+TEST_F(WindowMessages, ProgramsExceptionsLeaveTheCallsThatRanItsProcedure)
+{
+    HWND window = MakeWindow("Thrower", 300, 200, ThrowsOnMessages);
+    ASSERT_NE(window, nullptr);
+    HWND button = MakeChild("Button", "Go", window, 1, 10, 10, 50, 20);
+    ShowWindow(window, SW_SHOW);
+    EXPECT_THROW(UpdateWindow(window), std::bad_alloc);
+    EXPECT_THROW(SendMessageA(window, WM_USER, 0, 0), std::bad_alloc);
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = WM_USER;
+    EXPECT_THROW(DispatchMessageA(&msg), std::bad_alloc);
+    // The button's click notifies the window, from inside the button's own procedure.
+    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_THROW(SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)), std::bad_alloc);
+    msg.hwnd = button;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_SPACE;
+    DispatchMessageA(&msg);
+    msg.message = WM_KEYUP;
+    EXPECT_THROW(DispatchMessageA(&msg), std::bad_alloc);
+    // The layer's own failures are still its failures, and the layer still works.
+    headless::ThrowBadAlloc("CreateWindowExA");
+    EXPECT_EQ(MakeChild("Button", "Other", window, 2, 70, 10, 50, 20), nullptr);
+    EXPECT_TRUE(IsWindow(button));
+    EXPECT_TRUE(DestroyWindow(window));
+}
+
+// A wait that keeps failing returns at once, and a loop that waits again at once would spin:
+// the layer backs off first, so such a loop sleeps. Counted over half a second, a loop
+// that spins makes hundreds of thousands of calls; one that backs off, a handful.
+TEST_F(WindowMessages, WaitsThatKeepFailingSleepInsteadOfSpinning)
+{
+    HWND window = MakeWindow("Waiting");
+    ShowWindow(window, SW_SHOW);
+    Pump();
+    struct Case {
+        const char* call;
+        BOOL (*wait)();
+        BOOL failure;
+    };
+    static const Case cases[] = {
+        {"GetMessageA",
+         []() -> BOOL {
+             MSG msg;
+             return GetMessageA(&msg, nullptr, 0, 0);
+         },
+         -1},
+        {"WaitMessage", []() -> BOOL { return WaitMessage(); }, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        headless::FailCall(c.call, 1, headless::kAlways);
+        const auto start = std::chrono::steady_clock::now();
+        long calls = 0;
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500)) {
+            ASSERT_EQ(c.wait(), c.failure);
+            ++calls;
+        }
+        EXPECT_LT(calls, 50);
+        headless::ClearFaults();
+        // A wait that works again waits as before.
+        PostMessageA(window, WM_USER, 0, 0);
+        EXPECT_NE(c.wait(), c.failure);
+        Pump();
+    }
 }
 
 TEST_F(WindowMessages, ExceptionFromCreateLeavesNoWindow)

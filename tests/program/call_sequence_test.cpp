@@ -3,6 +3,7 @@
 // and styles, every present parameter, the font, the input devices' formats and levels, the
 // boxes' owners, texts and captions. A mismatch prints the expected call beside the actual.
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <set>
@@ -202,8 +203,6 @@ std::string SetUpBox(const std::string& escapedText)
 
 const char* const launchFailedBox =
     "MessageBoxA(owner=null, text=\"Error initalizing Direct3D!\", caption=\"Error Exception Thrown!\", style=0x10)";
-const char* const unknownExceptionBox =
-    "MessageBoxA(owner=null, text=\"Error Unknown Exception\", caption=\"Exception Thrown!\", style=0x10)";
 
 // ---- Settings window
 
@@ -254,6 +253,53 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingsEndCase{"CloseBox", [] { headless::Play(headless::Close(settingsTitle)); },
                                       &settingsClosed, true}),
     [](const ::testing::TestParamInfo<SettingsEndCase>& row) { return row.param.name; });
+
+// The settings loop's own calls: every message it reads from the whole queue (any window,
+// every message) is translated, then dispatched, before the next read; the read that
+// brings the quit ends it. Nothing else reads or waits.
+TEST(CallSequence, SettingsLoopReadsTranslatesAndDispatchesEveryMessage)
+{
+    InFreshProcess([] {
+        headless::RecordCalls(true);
+        ClickSettings(colourField);
+        headless::Play(headless::KeyPress('B'));
+        headless::Play(headless::KeyPress(VK_RETURN));
+        ClickSettings(goButton);
+        PlayFramesThenClose(1);
+        RunWinMain();
+
+        const std::set<std::string, std::less<>> loopCalls = {"GetMessageA", "TranslateMessage", "DispatchMessageA",
+                                                              "PeekMessageA", "WaitMessage"};
+        std::set<std::string, std::less<>> others;
+        for (const headless::CallRecord& call : headless::Calls()) {
+            if (loopCalls.count(call.call) == 0) others.insert(call.call);
+        }
+        const std::vector<std::string> actual = Recorded({"GetMessageA"}, {"RegisterClassExA", 2}, others);
+        const std::string read = "GetMessageA(window=null, first=WM_NULL, last=WM_NULL)";
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            // One read, then the message it brought twice over, as the record shows it.
+            if (i % 3 == 0) {
+                expected.push_back(read);
+            } else if (i % 3 == 1) {
+                const std::string prefix = "TranslateMessage(";
+                expected.push_back(actual[i].rfind(prefix, 0) == 0 ? actual[i] : prefix + "...)");
+            } else {
+                const std::string& translated = expected[i - 1];
+                expected.push_back("DispatchMessageA(" + translated.substr(translated.find('(') + 1));
+            }
+        }
+        if (actual.size() % 3 != 1) expected.push_back(read);
+        ExpectSameLines(expected, actual, "the settings loop");
+        // The letter went down to the list, and the character the loop made of it came after.
+        const auto keyAt = std::find(actual.begin(), actual.end(), "DispatchMessageA(window=ComboBox@10,40, message=WM_KEYDOWN)");
+        const auto charAt = std::find(actual.begin(), actual.end(), "DispatchMessageA(window=ComboBox@10,40, message=WM_CHAR)");
+        EXPECT_NE(keyAt, actual.end());
+        EXPECT_NE(charAt, actual.end());
+        EXPECT_LT(keyAt, charAt);
+        EXPECT_EQ(raycaster.solidColour, 0xFF0000FFu);
+    });
+}
 
 // Ends a run that must not render with a failure, instead of rendering for ever while the
 // script waits for a window that is gone.
@@ -337,6 +383,9 @@ TEST(CallSequence, DemoSetUpWithTheChosenSettings)
         ExpectSameLines(Join({renderWindow, device, input, {loopStart}}),
                     Recorded({"RegisterClassExA", 2}, {"PeekMessageA"}), "render window, device, font and input");
         EXPECT_TRUE(RecordedBoxes().empty());
+        // The font is kept, in opaque red, for the exit-time release.
+        EXPECT_NE(renderHost.font.font, nullptr);
+        EXPECT_EQ(renderHost.font.colour, 0xFFFF0000u);
     });
 }
 
@@ -450,9 +499,10 @@ INSTANTIATE_TEST_SUITE_P(Program, RenderFailure, ::testing::ValuesIn(RenderFailu
 
 // ---- Error boxes
 
-// An exception that is not an Error reaches the program entry when the platform runs out of
-// memory inside a call; the entry shows its own box for it and returns 0.
-TEST(CallSequence, AnExceptionOtherThanErrorGetsTheUnknownExceptionBox)
+// The layer running out of memory inside a call is that call's failure, never an exception
+// of the program's: the program shows the box of the failure it reports, and the entry's
+// box for other exceptions never appears.
+TEST(CallSequence, AllocationFailingInsideACallIsThatCallsFailure)
 {
     struct Case {
         const char* call;
@@ -462,9 +512,13 @@ TEST(CallSequence, AnExceptionOtherThanErrorGetsTheUnknownExceptionBox)
     };
     const Case cases[] = {
         {"CreateWindowExA.Zorble_Ray", 1, {"RegisterClassExA", 2},
-         {renderWindow[0], renderWindow[1], unknownExceptionBox}},
-        // Thrown inside the settings window's creation, by the colour list's.
-        {"CreateWindowExA.ComboBox", 2, {"CreateWindowExA", 3}, {settingsCreation[3], unknownExceptionBox}},
+         {renderWindow[0], renderWindow[1], "GetForegroundWindow()",
+          "MessageBoxA(owner=null, text=\"Couldnt create window!.\\n\", caption=\"Error !\", style=0x10)",
+          launchFailedBox}},
+        // Inside the settings window's creation, the colour list's.
+        {"CreateWindowExA.ComboBox", 2, {"CreateWindowExA", 3},
+         {settingsCreation[3], "MessageBoxA(owner=null, text=\"Error creating combobox!\", caption=\"Error "
+                               "Exception Thrown!\", style=0x10)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -546,6 +600,18 @@ TEST(CallSequence, FramePassesPollKeyboardThenMouseThenDrawAndTheEndReleasesInpu
                      "IDirectInputDevice8.mouse::Unacquire()", "IDirectInputDevice8.mouse::Release()",
                      "IDirectInput8::Release()"},
                     Recorded({"IDirectInputDevice8.keyboard::Unacquire"}), "input released when the loop ends");
+    });
+}
+
+// The loop's result is the quit message's exit code.
+TEST(CallSequence, FrameLoopReturnsTheQuitMessagesExitCode)
+{
+    InFreshProcess([] {
+        ASSERT_TRUE(renderHost.CreateRenderWindow("Zorble_Ray", false, 0, 0, 320, 240, DefWindowProcA,
+                                                  LoadIconA(nullptr, IDI_APPLICATION)));
+        ASSERT_TRUE(renderHost.InitDevice(false, 32));
+        PostQuitMessage(7);
+        EXPECT_EQ(renderHost.RunFrameLoop(FrameCallback), 7);
     });
 }
 

@@ -3,6 +3,7 @@
 // the demo still runs.
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "program_harness.h"
@@ -91,14 +92,23 @@ const std::vector<CatalogueCase>& Catalogue()
     return cases;
 }
 
-class ErrorCatalogue : public ::testing::TestWithParam<CatalogueCase> {};
+// How a call is made to fail: it reports the failure, or the layer runs out of memory
+// inside it, which the call reports as its failure just the same.
+enum class FaultKind { Reported, OutOfMemory };
+
+class ErrorCatalogue : public ::testing::TestWithParam<std::tuple<CatalogueCase, FaultKind>> {};
 
 TEST_P(ErrorCatalogue, FaultShowsItsTextAndTheProgramCarriesOnAsDescribed)
 {
-    const CatalogueCase& c = GetParam();
-    InFreshProcess([&c] {
+    const CatalogueCase& c = std::get<0>(GetParam());
+    const FaultKind kind = std::get<1>(GetParam());
+    InFreshProcess([&c, kind] {
         for (const Fault& fault : c.faults) {
-            headless::FailCall(fault.call, fault.nth, fault.times);
+            if (kind == FaultKind::Reported) {
+                headless::FailCall(fault.call, fault.nth, fault.times);
+            } else {
+                for (long k = 0; k < fault.times; ++k) headless::ThrowBadAlloc(fault.call, fault.nth + k);
+            }
         }
         ClickSettings(goButton);
         if (c.demoRuns) {
@@ -119,8 +129,13 @@ TEST_P(ErrorCatalogue, FaultShowsItsTextAndTheProgramCarriesOnAsDescribed)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, ErrorCatalogue, ::testing::ValuesIn(Catalogue()),
-                         [](const ::testing::TestParamInfo<CatalogueCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Program, ErrorCatalogue,
+                         ::testing::Combine(::testing::ValuesIn(Catalogue()),
+                                            ::testing::Values(FaultKind::Reported, FaultKind::OutOfMemory)),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) +
+                                    (std::get<1>(row.param) == FaultKind::OutOfMemory ? "OutOfMemory" : "");
+                         });
 
 TEST(ErrorFollowUps, FailedRenderWindowNeverAttemptsTheDevice)
 {
@@ -177,22 +192,36 @@ TEST(ErrorFollowUps, MouseThatFailedASetUpStepIsReleasedAtOnceAndNeverPolled)
 
 TEST(ErrorFollowUps, KeyboardPollFailureKeepsTheLastSnapshot)
 {
-    InFreshProcess([] {
-        ClickSettings(goButton);
-        headless::Play(headless::KeyDown(VK_UP));
-        PlayFramesThenClose(3);
-        // The first frame's read fails (not acquired yet), re-acquires and reads the key;
-        // from then on every read and every re-acquisition fails.
-        headless::FailCall("GetDeviceState.keyboard", 3, headless::kAlways);
-        headless::FailCall("Acquire.keyboard", 2, headless::kAlways);
-        RunWinMain();
-        // DIK_UP (0xC8) was down at the last good read and stays so in the snapshot.
-        EXPECT_EQ(renderHost.input.keyboard.keys[0xC8] & 0x80, 0x80);
-        const std::vector<std::string> expected(2, "Failed to aquire keyboard.\n");
-        EXPECT_EQ(headless::DebugLines(), expected);
-        EXPECT_TRUE(RecordedBoxes().empty());
-        EXPECT_EQ(headless::PresentCount(), 3);
-    });
+    struct Case {
+        const char* what;
+        bool acquireFails;  // from the second acquisition on
+        const char* line;
+    };
+    static const Case cases[] = {
+        {"read and re-acquisition fail", true, "Failed to aquire keyboard.\n"},
+        {"the read after a good re-acquisition fails too", false, "Failed to get Device State.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InFreshProcess([&c] {
+            ClickSettings(goButton);
+            headless::Play(headless::KeyDown(VK_UP));
+            PlayFramesThenClose(3);
+            // The first frame's read fails (not acquired yet), re-acquires and reads the key;
+            // from then on every read fails, and every re-acquisition too where the case says.
+            headless::FailCall("GetDeviceState.keyboard", 3, headless::kAlways);
+            if (c.acquireFails) {
+                headless::FailCall("Acquire.keyboard", 2, headless::kAlways);
+            }
+            RunWinMain();
+            // DIK_UP (0xC8) was down at the last good read and stays so in the snapshot.
+            EXPECT_EQ(renderHost.input.keyboard.keys[0xC8] & 0x80, 0x80);
+            const std::vector<std::string> expected(2, c.line);
+            EXPECT_EQ(headless::DebugLines(), expected);
+            EXPECT_TRUE(RecordedBoxes().empty());
+            EXPECT_EQ(headless::PresentCount(), 3);
+        });
+    }
 }
 
 TEST(ErrorReporting, InvalidBackBufferFormatShowsTheValueAndStillCreatesTheDevice)

@@ -3,6 +3,8 @@
 // singletons live for the whole process, so every scenario runs in a child process of its
 // own (InFreshProcess) and starts from the state static initialisation left.
 
+#include <unistd.h>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -27,12 +29,18 @@ namespace program_test {
 // The scripted user: the settings window's controls, clicks, keys and WinMain.
 using namespace program_script;
 
+// How long one scenario may take. A loop that never ends (one that spins instead of
+// waiting, or waits for a message that cannot come) ends the child at the deadline, a
+// failure that names itself, rather than the whole suite at the runner's.
+inline constexpr unsigned kScenarioDeadlineSeconds = 60;
+
 // Runs body in a child process. The child collects its failed expectations and writes them
 // to stderr, which the parent shows when the child exits nonzero.
 inline void InFreshProcess(const std::function<void()>& body)
 {
     EXPECT_EXIT(
         {
+            alarm(kScenarioDeadlineSeconds);
             ::testing::TestPartResultArray failures;
             {
                 ::testing::ScopedFakeTestPartResultReporter reporter(

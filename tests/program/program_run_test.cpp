@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,33 @@ TEST(ProgramRun, ChosenSizeAndSolidColourGiveTheCoreFrame)
     }
 }
 
+// The lists by keyboard and wheel: a typed letter reaches a list only as the character the
+// settings loop's TranslateMessage makes of the key, and picks the item it starts; a wheel
+// notch over the focused closed list moves it one item.
+TEST(ProgramRun, LettersAndTheWheelChooseInTheListsAsClicksDo)
+{
+    InFreshProcess([] {
+        ClickSettings(resolutionField);
+        headless::Play(headless::KeyPress('3'));
+        headless::Play(headless::KeyPress(VK_RETURN));
+        ClickSettings(colourField);
+        headless::Play(headless::KeyPress('R'));
+        headless::Play(headless::KeyPress(VK_RETURN));
+        headless::Play(headless::Wheel(-120));
+        ClickSettings(goButton);
+        PlayFramesThenClose(1);
+        EXPECT_EQ(RunWinMain(), 0);
+
+        EXPECT_EQ(screenWidth, 320);
+        EXPECT_EQ(screenHeight, 240);
+        EXPECT_EQ(raycaster.noiseColours, 0);
+        EXPECT_EQ(raycaster.solidColour, 0xFF00FF00u);
+        const headless::Frame* frame = headless::LastFrame(renderTitle);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->pixels == CoreSolidFrame(320, 240, 0xFF00FF00u, ""));
+    });
+}
+
 TEST(ProgramRun, CancelEndsWithoutRenderWindowAndLeavesTheSettings)
 {
     InFreshProcess([] {
@@ -116,6 +145,56 @@ TEST(ProgramRun, SettingsCloseBoxStartsTheDemoWithTheInitialSettings)
     });
 }
 
+// While the application is inactive the frame loop sleeps in WaitMessage; should every
+// WaitMessage fail, the loop still must not spin. The run is stopped after a second, and
+// then counts the waits it made: a spinning loop makes hundreds of thousands.
+void CountWaitsAndEnd(int)
+{
+    const long waits = headless::CallCount("WaitMessage");
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%ld waits in a second\n", waits);
+    if (length > 0) static_cast<void>(::write(STDERR_FILENO, text, static_cast<std::size_t>(length)));
+    std::_Exit(waits < 100 ? 0 : 1);
+}
+
+TEST(ProgramRun, InactiveFrameLoopWhoseWaitsFailDoesNotSpin)
+{
+    EXPECT_EXIT(
+        {
+            headless::FailCall("WaitMessage", 1, headless::kAlways);
+            ClickSettings(goButton);
+            headless::Play(headless::AfterFrames(2));
+            headless::Play(headless::Deactivate());
+            std::signal(SIGALRM, CountWaitsAndEnd);
+            ::alarm(1);
+            RunWinMain();
+            std::fprintf(stderr, "the frame loop ended\n");
+            std::_Exit(2);
+        },
+        ::testing::ExitedWithCode(0), "waits in a second");
+}
+
+// Two allocations that fail, first in a call of the frame loop and then in the box that
+// would report an exception: the first call only fails (a frame without pixels, a poll
+// without a snapshot), no exception reaches the program, no box is needed, and the demo
+// runs on to its close box.
+TEST(ProgramRun, AllocationsFailingInTheFrameLoopAndTheBoxNeverEndTheProgram)
+{
+    for (const char* call : {"LockRect", "GetDeviceState.keyboard", "GetDeviceState.mouse"}) {
+        SCOPED_TRACE(call);
+        InFreshProcess([call] {
+            headless::ThrowBadAlloc(call);
+            headless::ThrowBadAlloc("MessageBoxA");
+            ClickSettings(goButton);
+            PlayFramesThenClose(3);
+            EXPECT_EQ(RunWinMain(), 0);
+            EXPECT_GE(headless::CallCount(call), 1);
+            EXPECT_EQ(headless::PresentCount(), 3);
+            EXPECT_TRUE(RecordedBoxes().empty());
+        });
+    }
+}
+
 TEST(ProgramRun, FailedQueueReadsNeverOpenTheRenderWindowBesideTheSettings)
 {
     struct Case {
@@ -123,23 +202,38 @@ TEST(ProgramRun, FailedQueueReadsNeverOpenTheRenderWindowBesideTheSettings)
         long nth;  // the first failing GetMessageA, counted from the start
         long times;
         bool demo;  // the demo still runs with the chosen 320 by 240
+        bool afterGo;  // the first failing read is the first after Go! destroyed the window
     };
+    // The script's tenth read is the one that follows Go! (checked below from the calls).
     static const Case cases[] = {
-        {"the first read fails once", 1, 1, true},
-        {"a read between the clicks fails once", 6, 1, true},
-        {"two reads in a row fail", 1, 2, true},
-        {"every read fails", 1, headless::kAlways, false},
+        {"the first read fails once", 1, 1, true, false},
+        {"a read between the clicks fails once", 6, 1, true, false},
+        {"two reads in a row fail", 1, 2, true, false},
+        {"every read fails", 1, headless::kAlways, false, false},
+        // Go! has made the choice: failing reads then must not cancel it.
+        {"three reads fail after Go!", 10, 3, true, true},
+        {"every read after Go! fails", 10, headless::kAlways, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         InFreshProcess([&c] {
             headless::FailCall("GetMessageA", c.nth, c.times);
             headless::RecordMessages(true);
+            headless::RecordCalls(true);
             ChooseItem(resolutionField, 0);
             ClickSettings(goButton);
             PlayFramesThenClose(1);
             EXPECT_EQ(RunWinMain(), 0);
             EXPECT_GE(headless::CallCount("GetMessageA"), c.nth);
+            long readsBeforeGo = -1;
+            long reads = 0;
+            for (const headless::CallRecord& call : headless::Calls()) {
+                reads += call.call == "GetMessageA" ? 1 : 0;
+                if (call.call == "DestroyWindow" && readsBeforeGo < 0) readsBeforeGo = reads;
+            }
+            if (c.afterGo) {
+                EXPECT_EQ(readsBeforeGo + 1, c.nth) << "the script's read after Go! has moved";
+            }
 
             // When the settings window went and the render window came, in the order the
             // window procedures saw it.

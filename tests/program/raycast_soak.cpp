@@ -6,16 +6,25 @@
 //
 //   raycast-soak [--frames N] [--seed S] [--size 320x240|640x480]
 //                [--colouring noise|red|green|blue] [--no-memory-check] [--faults]
+//   raycast-soak --fault-schedules RUNS [--frames N] [--seed S]
 //
 // --faults also makes one of the calls of the frame loop fail now and then (lock, unlock,
 // clear, present, the input reads); the driver keeps a record of every fault and debug
 // line, so such a run is not a measure of memory and goes with --no-memory-check.
+//
+// --fault-schedules makes RUNS short runs (N frames each, 40 by default), every one in a
+// process of its own with a seeded random schedule of failing calls all through the
+// program: set-up and frame loop, failures the calls report and allocations that fail
+// inside them. Every run must end with WinMain returning, after an error box or without
+// one; an abort, a crash or a program left waiting fails it. A failing run prints the seed
+// that replays it: --fault-schedules 1 --seed SEED.
 //
 // The input is scripted a little at a time from the present observer, so the queued
 // script stays short and its own memory cannot hide or fake growth.
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -62,6 +71,8 @@ struct Options {
     program_script::ColouringItem colouring = program_script::colouringNoise;
     bool memoryCheck = true;
     bool faults = false;
+    long schedules = 0;  // --fault-schedules: runs of random fault schedules, 0 for a soak
+    bool framesGiven = false;
 };
 
 struct MemorySample {
@@ -242,6 +253,67 @@ void InjectFault()
     ++run.faultsInjected;
 }
 
+// ---- Random fault schedules
+
+// Every call the driver can make fail, under the names it counts them by, except
+// DestroyWindow: a settings window that cannot be destroyed stays, as the system's would,
+// and waits for a user who would press "Go!" again, which a schedule's script does not.
+const char* const scheduledCalls[] = {
+    "GetModuleHandleA",
+    "LoadIconA",
+    "LoadCursorA",
+    "GetStockObject",
+    "RegisterClassExA",
+    "RegisterClassExA.RayInit",
+    "RegisterClassExA.Zorble_Ray",
+    "CreateWindowExA",
+    "CreateWindowExA.RayInit",
+    "CreateWindowExA.ComboBox",
+    "CreateWindowExA.Button",
+    "CreateWindowExA.Zorble_Ray",
+    "GetMessageA",
+    "WaitMessage",
+    "MessageBoxA",
+    "GetCursorPos",
+    "Direct3DCreate9",
+    "CreateDevice",
+    "GetBackBuffer",
+    "Clear",
+    "Present",
+    "LockRect",
+    "UnlockRect",
+    "D3DXCreateFontA",
+    "DirectInput8Create",
+    "CreateDevice.keyboard",
+    "CreateDevice.mouse",
+    "SetDataFormat.keyboard",
+    "SetDataFormat.mouse",
+    "SetCooperativeLevel.keyboard",
+    "SetCooperativeLevel.mouse",
+    "Acquire.keyboard",
+    "Acquire.mouse",
+    "Unacquire.keyboard",
+    "Unacquire.mouse",
+    "Poll.keyboard",
+    "Poll.mouse",
+    "GetDeviceState.keyboard",
+    "GetDeviceState.mouse",
+};
+
+// One call fails soon: as a reported failure, once or a few times running, or by an
+// allocation that fails inside it.
+void ScheduleFault()
+{
+    const char* call = scheduledCalls[run.random.Below(std::size(scheduledCalls))];
+    const long nth = 1 + run.random.Below(3);
+    if (run.random.OneIn(2)) {
+        headless::ThrowBadAlloc(call, nth);
+    } else {
+        headless::FailCall(call, nth, 1 + run.random.Below(3));
+    }
+    ++run.faultsInjected;
+}
+
 // The run is driven from the present observer: should the program stop presenting, the
 // watchdog ends the run instead of letting it spin for ever.
 constexpr unsigned watchdogSeconds = 120;
@@ -288,7 +360,9 @@ void OnFrame(long frame)
     if (run.random.OneIn(4)) {
         PlayInput();
     }
-    if (run.options.faults && run.random.OneIn(20)) {
+    if (run.options.schedules > 0 && run.random.OneIn(10)) {
+        ScheduleFault();
+    } else if (run.options.faults && run.random.OneIn(20)) {
         InjectFault();
     }
 }
@@ -300,6 +374,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
         const bool hasValue = i + 1 < argc;
         if (option == "--frames" && hasValue) {
             options.frames = std::strtol(argv[++i], nullptr, 10);
+            options.framesGiven = true;
         } else if (option == "--seed" && hasValue) {
             options.seed = std::strtoull(argv[++i], nullptr, 0);
         } else if (option == "--size" && hasValue) {
@@ -323,10 +398,17 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.memoryCheck = false;
         } else if (option == "--faults") {
             options.faults = true;
+        } else if (option == "--fault-schedules" && hasValue) {
+            options.schedules = std::strtol(argv[++i], nullptr, 10);
+            if (options.schedules < 1) {
+                std::fprintf(stderr, "raycast-soak: --fault-schedules must be at least 1\n");
+                return false;
+            }
         } else {
             std::fprintf(stderr,
                          "usage: raycast-soak [--frames N] [--seed S] [--size 320x240|640x480]\n"
-                         "                    [--colouring noise|red|green|blue] [--no-memory-check] [--faults]\n");
+                         "                    [--colouring noise|red|green|blue] [--no-memory-check] [--faults]\n"
+                         "       raycast-soak --fault-schedules RUNS [--frames N] [--seed S]\n");
             return false;
         }
     }
@@ -339,12 +421,101 @@ bool ParseOptions(int argc, char** argv, Options& options)
 
 double KiB(long long bytes) { return static_cast<double>(bytes) / 1024.0; }
 
+// One schedule, in the child process: random choices in the settings window, faults made
+// before the program starts and now and then while it runs. Exits 0 when WinMain returned 0.
+[[noreturn]] void RunSchedule(std::uint64_t seed)
+{
+    run.random = seeded::Stream(seed);
+    run.options.resolution =
+        run.random.OneIn(2) ? program_script::resolution320x240 : program_script::resolution640x480;
+    run.options.colouring = static_cast<program_script::ColouringItem>(run.random.Below(4));
+    const int setUpFaults = 1 + run.random.Below(3);
+    for (int k = 0; k < setUpFaults; ++k) {
+        ScheduleFault();
+    }
+    program_script::PlaySettings(run.options.resolution, run.options.colouring);
+    headless::OnPresent(OnFrame);
+    // However the schedule went, a run that neither presents nor ends is a program left
+    // waiting or spinning.
+    std::signal(SIGALRM, Watchdog);
+    ::alarm(30);
+    const int status = program_script::RunWinMain();
+    std::fflush(nullptr);
+    std::_Exit(status == 0 ? 0 : 1);
+}
+
+int RunFaultSchedules()
+{
+    std::printf("raycast-soak: %ld runs of random fault schedules, %ld frames each, seed %" PRIu64 "\n",
+                run.options.schedules, run.options.frames, run.options.seed);
+    std::fflush(stdout);
+    long withBox = 0;
+    long failed = 0;
+    for (long index = 0; index < run.options.schedules; ++index) {
+        const std::uint64_t seed =
+            run.options.schedules == 1
+                ? run.options.seed
+                : seeded::Stream::ForItem(run.options.seed, static_cast<std::uint64_t>(index)).Next();
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            std::perror("raycast-soak: pipe");
+            return 1;
+        }
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child < 0) {
+            std::perror("raycast-soak: fork");
+            return 1;
+        }
+        if (child == 0) {
+            ::close(fds[0]);
+            headless::LogTo(fds[1]);
+            RunSchedule(seed);
+        }
+        ::close(fds[1]);
+        // The child's log: its boxes, and the last lines for a run that fails.
+        std::string log;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+            log.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const bool boxed = log.find("box ") != std::string::npos;
+        withBox += clean && boxed ? 1 : 0;
+        if (!clean) {
+            ++failed;
+            if (WIFSIGNALED(status)) {
+                std::printf("FAIL: run %ld (--fault-schedules 1 --seed %" PRIu64 ") ended by signal %d\n", index, seed,
+                            WTERMSIG(status));
+            } else {
+                std::printf("FAIL: run %ld (--fault-schedules 1 --seed %" PRIu64 ") exited with status %d\n", index,
+                            seed, WEXITSTATUS(status));
+            }
+            const std::size_t tail = log.size() > 600 ? log.size() - 600 : 0;
+            std::printf("  its last records:\n%s\n", log.substr(tail).c_str());
+        }
+    }
+    std::printf("runs: %ld ended with a box, %ld without one, %ld failed\n", withBox,
+                run.options.schedules - withBox - failed, failed);
+    std::printf("%s\n", failed == 0 ? "raycast-soak: passed" : "raycast-soak: FAILED");
+    return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (!ParseOptions(argc, argv, run.options)) {
         return 2;
+    }
+    if (run.options.schedules > 0) {
+        if (!run.options.framesGiven) {
+            run.options.frames = 40;
+        }
+        return RunFaultSchedules();
     }
     run.random = seeded::Stream(run.options.seed);
     std::printf("raycast-soak: %ld frames, seed %" PRIu64 ", %s, %s colouring\n", run.options.frames, run.options.seed,

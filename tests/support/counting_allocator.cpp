@@ -10,10 +10,20 @@
 namespace {
 
 long allocations = 0;
+bool (*failWhen)() = nullptr;
+
+void CountAndMaybeFail()
+{
+    ++allocations;
+    if (failWhen != nullptr && failWhen()) {
+        failWhen = nullptr;
+        throw std::bad_alloc();
+    }
+}
 
 void* Allocate(std::size_t size)
 {
-    ++allocations;
+    CountAndMaybeFail();
     if (void* block = std::malloc(size == 0 ? 1 : size)) {
         return block;
     }
@@ -24,7 +34,7 @@ void* Allocate(std::size_t size)
 // block is padded, and the address malloc gave is kept just below the aligned one.
 void* AllocateAligned(std::size_t size, std::align_val_t alignment)
 {
-    ++allocations;
+    CountAndMaybeFail();
     const std::size_t align = static_cast<std::size_t>(alignment);
     void* raw = std::malloc(size + align + sizeof(void*));
     if (raw == nullptr) {
@@ -71,4 +81,9 @@ void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { Fr
 long counting_allocator::Allocations()
 {
     return allocations;
+}
+
+void counting_allocator::FailOnce(bool (*when)())
+{
+    failWhen = when;
 }

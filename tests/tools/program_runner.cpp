@@ -1,17 +1,21 @@
 #include "tests/tools/program_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -65,13 +69,13 @@ void WriteWholeFile(const std::string& path, const std::string& contents)
     file << contents;
 }
 
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const RunSettings& settings)
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments,
+                               const RunSettings& settings)
+    : streams(std::make_unique<ScratchDirectory>())
 {
     // The streams go to files of their own, so a chatty child can never block on a pipe.
-    ScratchDirectory streams;
-    const std::string outPath = streams.File("stdout");
-    const std::string errPath = streams.File("stderr");
+    const std::string outPath = streams->File("stdout");
+    const std::string errPath = streams->File("stderr");
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -87,6 +91,27 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     if (!settings.workingDirectory.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, settings.workingDirectory.c_str());
     }
+    // Whatever the test runner was started with (a shell ignores SIGINT in its background
+    // jobs), the child starts with every signal at its default action and none blocked.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all;
+    sigset_t none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    // An ignored signal stays ignored across exec: ignored here while the child starts.
+    std::vector<std::pair<int, struct sigaction>> restore;
+    for (const int signal : settings.ignoredSignals) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction previous {};
+        sigaction(signal, &ignore, &previous);
+        restore.emplace_back(signal, previous);
+        sigdelset(&all, signal);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -95,29 +120,66 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     }
     argv.push_back(nullptr);
 
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    for (const auto& [signal, previous] : restore) {
+        sigaction(signal, &previous, nullptr);
+    }
     if (spawned != 0) {
         throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
     }
+}
 
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            throw std::runtime_error("waitpid failed: " + std::string(std::strerror(errno)));
+RunningProgram::~RunningProgram()
+{
+    if (!ended) {
+        kill(child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
     }
+}
 
+bool RunningProgram::EndsWithin(double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!ended) {
+        const pid_t waited = waitpid(child, &status, WNOHANG);
+        if (waited == child) {
+            ended = true;
+        } else if (waited < 0 && errno != EINTR) {
+            throw std::runtime_error("waitpid failed: " + std::string(std::strerror(errno)));
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    return true;
+}
+
+ProgramResult RunningProgram::Finish(double seconds)
+{
+    if (!EndsWithin(seconds)) {
+        kill(child, SIGKILL);
+        EndsWithin(60.0);
+    }
     ProgramResult result;
     if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
     }
-    result.out = ReadWholeFile(outPath);
-    result.err = ReadWholeFile(errPath);
+    result.out = ReadWholeFile(streams->File("stdout"));
+    result.err = ReadWholeFile(streams->File("stderr"));
     return result;
+}
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const RunSettings& settings)
+{
+    RunningProgram running(program, arguments, settings);
+    return running.Finish();
 }
 
 std::vector<std::string> InDirectory(const std::vector<std::string>& arguments, const std::string& directory)

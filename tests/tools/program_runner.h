@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@ struct RunSettings {
     std::string workingDirectory;  // empty: the caller's
     std::string standardOutput;    // a file to open for stdout instead of capturing it
     bool closeStandardOutput = false;
+    std::vector<int> ignoredSignals;  // ignored from the start, as nohup leaves SIGHUP
 };
 
 // Runs `program` with `arguments` (argv[1] onwards), waits for it and captures both output
@@ -42,6 +46,30 @@ public:
 
 private:
     std::filesystem::path path;
+};
+
+// A child started as RunProgram starts it (with every signal at its default action), for a
+// test to act on while it runs. One that is still running when the object goes is killed.
+class RunningProgram {
+public:
+    RunningProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const RunSettings& settings = {});
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    pid_t Id() const { return child; }
+    // Whether it has ended, waiting up to `seconds` for it to.
+    bool EndsWithin(double seconds);
+    // Waits for it to end (kills it first after `seconds`, which the result then shows as
+    // SIGKILL) and collects what it left.
+    ProgramResult Finish(double seconds = 120.0);
+
+private:
+    std::unique_ptr<ScratchDirectory> streams;
+    pid_t child = -1;
+    bool ended = false;
+    int status = 0;
 };
 
 std::string ReadWholeFile(const std::string& path);

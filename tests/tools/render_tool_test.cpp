@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -20,6 +24,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/memory_surface.h"
@@ -709,6 +714,452 @@ TEST(RenderTool, LongValidNamesAreWritten)
 }
 
 // ---------------------------------------------------------------------------------------
+// Interrupted runs, FIFOs without a reader, owners, and runs at the same time
+
+// Every name under a directory with its state, links not followed.
+std::map<std::string, NodeState> TreeSnapshot(const ScratchDirectory& directory)
+{
+    std::map<std::string, NodeState> states;
+    for (const std::string& name : AllEntries(directory)) {
+        states[name] = StateOf(directory.File(name));
+    }
+    return states;
+}
+
+// The run's own temporary files, wherever they are under the directory.
+std::vector<std::string> Temporaries(const ScratchDirectory& directory)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : AllEntries(directory)) {
+        if (std::filesystem::path(name).filename().string().rfind(".raycast-", 0) == 0) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+// Polls `condition` every few milliseconds until it holds or `seconds` pass.
+bool Within(double seconds, const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// A FIFO opened for reading that is never read: a writer fills it and then waits.
+class SilentReader {
+public:
+    explicit SilentReader(const std::string& path) : fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
+    ~SilentReader()
+    {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    SilentReader(const SilentReader&) = delete;
+    SilentReader& operator=(const SilentReader&) = delete;
+
+    bool Open() const { return fd >= 0; }
+    void Close()
+    {
+        close(fd);
+        fd = -1;
+    }
+    int Waiting() const
+    {
+        int bytes = 0;
+        return ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
+    }
+
+private:
+    int fd;
+};
+
+// Holds an exclusive lock on a directory, as a run holds it while it renames its files.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const std::string& path) : fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        locked = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~DirectoryLock() { Release(); }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+    bool Locked() const { return locked; }
+    void Release()
+    {
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+
+private:
+    int fd;
+    bool locked = false;
+};
+
+std::string SignalName(int signal)
+{
+    const char* name = sigabbrev_np(signal);
+    return name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(signal);
+}
+
+TEST(RenderTool, SignalsRemoveTheStagedFiles)
+{
+    // The image goes to a FIFO that is opened but never read, so the run stops while
+    // writing it, with the cells and the map already staged beside their final names. A
+    // signal then ends it: by that signal, with every name as it was before the run and no
+    // temporary file left, wherever the staged files were.
+    struct Kind {
+        const char* what;
+        std::function<void(const ScratchDirectory&)> make;
+    };
+    const Kind kinds[] = {
+        {"new files", [](const ScratchDirectory&) {}},
+        {"files that existed",
+         [](const ScratchDirectory& directory) {
+             WriteWholeFile(directory.File("c.txt"), "earlier cells");
+             WriteWholeFile(directory.File("m.png"), "earlier map");
+         }},
+        {"links into another directory",
+         [](const ScratchDirectory& directory) {
+             std::filesystem::create_directory(directory.Path() / "sub");
+             WriteWholeFile(directory.File("sub/c.txt"), "earlier cells");
+             symlink("sub/c.txt", directory.File("c.txt").c_str());
+             symlink("sub/m.png", directory.File("m.png").c_str());
+         }},
+    };
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGRTMIN + 3};
+    const std::vector<std::string> arguments = {"--cells", "{dir}/c.txt", "--map", "{dir}/m.png",
+                                                "--out", "{dir}/pipe"};
+    for (const Kind& kind : kinds) {
+        for (const int signal : signals) {
+            SCOPED_TRACE(std::string(kind.what) + ", " + SignalName(signal));
+            ScratchDirectory directory;
+            kind.make(directory);
+            ASSERT_TRUE(MakeFifo(directory.File("pipe")));
+            const SilentReader reader(directory.File("pipe"));
+            ASSERT_TRUE(reader.Open());
+            const auto before = TreeSnapshot(directory);
+
+            RunningProgram run(renderTool, InDirectory(arguments, directory.Path().string()));
+            // The regular files are staged before the FIFO gets its first byte.
+            ASSERT_TRUE(Within(30.0, [&] { return reader.Waiting() > 0 || run.EndsWithin(0.0); }))
+                << "the image never reached the FIFO";
+            ASSERT_FALSE(run.EndsWithin(0.0)) << run.Finish().err;
+            EXPECT_EQ(Temporaries(directory).size(), 2u) << "the cells and the map are staged";
+
+            ASSERT_EQ(kill(run.Id(), signal), 0);
+            const ProgramResult result = run.Finish(30.0);
+            EXPECT_EQ(result.signal, signal) << "exit " << result.exitCode << ": " << result.err;
+            EXPECT_EQ(Temporaries(directory), std::vector<std::string>{});
+            EXPECT_EQ(TreeSnapshot(directory), before);
+        }
+    }
+}
+
+TEST(RenderTool, SignalIgnoredFromTheStartStaysIgnored)
+{
+    // Started as nohup starts it, the run does not end on a hang-up; the next signal that is
+    // not ignored still takes its staged files with it.
+    ScratchDirectory directory;
+    ASSERT_TRUE(MakeFifo(directory.File("pipe")));
+    const SilentReader reader(directory.File("pipe"));
+    ASSERT_TRUE(reader.Open());
+    const auto before = TreeSnapshot(directory);
+    RunSettings settings;
+    settings.ignoredSignals = {SIGHUP};
+    RunningProgram run(renderTool, {"--cells", directory.File("c.txt"), "--out", directory.File("pipe")}, settings);
+    ASSERT_TRUE(Within(30.0, [&] { return reader.Waiting() > 0 || run.EndsWithin(0.0); }));
+    ASSERT_EQ(kill(run.Id(), SIGHUP), 0);
+    EXPECT_FALSE(run.EndsWithin(0.3)) << run.Finish().err;
+    EXPECT_EQ(Temporaries(directory).size(), 1u);
+    ASSERT_EQ(kill(run.Id(), SIGTERM), 0);
+    const ProgramResult result = run.Finish(30.0);
+    EXPECT_EQ(result.signal, SIGTERM);
+    EXPECT_EQ(TreeSnapshot(directory), before);
+}
+
+TEST(RenderTool, ReaderThatGoesAwayFailsTheRun)
+{
+    // The FIFO's reader goes away while the image is being written to it: a failed write
+    // like any other, and what was staged goes.
+    ScratchDirectory directory;
+    WriteWholeFile(directory.File("c.txt"), "earlier cells");
+    ASSERT_TRUE(MakeFifo(directory.File("pipe")));
+    SilentReader reader(directory.File("pipe"));
+    ASSERT_TRUE(reader.Open());
+    const auto before = TreeSnapshot(directory);
+    RunningProgram run(renderTool, {"--cells", directory.File("c.txt"), "--out", directory.File("pipe")});
+    ASSERT_TRUE(Within(30.0, [&] { return reader.Waiting() > 0 || run.EndsWithin(0.0); }));
+    reader.Close();
+    const ProgramResult result = run.Finish(30.0);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "raycast-render: cannot write " + directory.File("pipe") + ": Broken pipe\n");
+    EXPECT_EQ(TreeSnapshot(directory), before);
+}
+
+TEST(RenderTool, FifoThatNothingReadsFailsAtOnce)
+{
+    // Whichever output it is, a FIFO without a reader fails the run at once, in one line
+    // and with the status of any other output that cannot be written, and before anything
+    // else is written: the other outputs stay as they were and no temporary file is left.
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string fifo;  // the name the message gives
+    };
+    const Case cases[] = {
+        {"the cells", {"--cells", "{dir}/pipe", "--out", "{dir}/v.png", "--map", "{dir}/m.png"}, "{dir}/pipe"},
+        {"the image", {"--cells", "{dir}/c.txt", "--out", "{dir}/pipe", "--map", "{dir}/m.png"}, "{dir}/pipe"},
+        {"the map", {"--cells", "{dir}/c.txt", "--out", "{dir}/v.png", "--map", "{dir}/pipe"}, "{dir}/pipe"},
+        {"a link to the FIFO", {"--out", "{dir}/v.png", "--cells", "{dir}/link"}, "{dir}/link"},
+        {"the whole program's image", {"--program", "--cells", "{dir}/c.txt", "--out", "{dir}/pipe"}, "{dir}/pipe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory directory;
+        ASSERT_TRUE(MakeFifo(directory.File("pipe")));
+        symlink("pipe", directory.File("link").c_str());
+        WriteWholeFile(directory.File("c.txt"), "earlier cells");
+        const auto before = TreeSnapshot(directory);
+        const std::vector<std::string> arguments = InDirectory(c.arguments, directory.Path().string());
+        SCOPED_TRACE(CommandLine("raycast-render", arguments));
+
+        RunningProgram run(renderTool, arguments);
+        const bool ended = run.EndsWithin(20.0);
+        const ProgramResult result = run.Finish(0.0);
+        ASSERT_TRUE(ended) << "still waiting for a reader";
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err, "raycast-render: cannot write " + InDirectory({c.fifo}, directory.Path().string())[0] +
+                                  ": nothing is reading from this FIFO\n");
+        EXPECT_EQ(TreeSnapshot(directory), before);
+    }
+}
+
+TEST(RenderTool, ReplacedFileKeepsItsOwnerGroupAndMode)
+{
+    // Run by root, a file of someone else's stays theirs, with its permissions, the
+    // set-group bit included.
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can make files of other users";
+    }
+    struct Case {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"nobody's, private to its group", 65534, 65534, 0640},
+        {"another user's, read by all", 1, 1, 0604},
+        {"another user's in root's group", 2, 0, 0660},
+        {"set-group, nobody's", 65534, 65534, 02664},
+    };
+    const std::string cells = CellsText(RenderInProcess({}).cells);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory directory;
+        const std::string path = directory.File("c.txt");
+        WriteWholeFile(path, "earlier cells");
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const ProgramResult result = Render({"--cells", path});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        struct stat status;
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, c.owner);
+        EXPECT_EQ(status.st_gid, c.group);
+        EXPECT_EQ(status.st_mode & 07777, c.mode);
+        EXPECT_EQ(ReadWholeFile(path), cells);
+        EXPECT_EQ(directory.Entries(), std::vector<std::string>{"c.txt"});
+    }
+}
+
+TEST(RenderTool, WhatAUserMayNotReplaceIsLeftAlone)
+{
+    // Run as nobody. A file of someone else's that anyone may write could be replaced, as
+    // the directory lets anyone make files, but the new file could not have the earlier
+    // one's owner or group: the run refuses. So it does for a file that may not be written,
+    // and in a directory that may not be written. Each refusal is one line, and everything
+    // stays as it was, owners included.
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can run the tool as another user";
+    }
+    const std::vector<std::string> asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    std::vector<std::string> probe = asNobody;
+    probe.insert(probe.end(), {"test", "-x", renderTool});
+    if (RunProgram("setpriv", probe).exitCode != 0) {
+        GTEST_SKIP() << "setpriv is missing, or nobody cannot run " << renderTool;
+    }
+    struct Case {
+        const char* what;
+        bool exists;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        mode_t directoryMode;  // the directory is nobody's
+        std::string reason;
+    };
+    const std::string owners = ": the new file cannot be given the owner and group of the one it would replace (";
+    const Case cases[] = {
+        {"another user's file", true, 1, 1, 0666, 0777, owners + "1:1): Operation not permitted"},
+        {"nobody's file in root's group", true, 65534, 0, 0666, 0777, owners + "65534:0): Operation not permitted"},
+        {"nobody's read-only file", true, 65534, 65534, 0444, 0755, ": Permission denied"},
+        {"nobody's file in a read-only directory", true, 65534, 65534, 0644, 0555, ": Permission denied"},
+        {"a new file in a read-only directory", false, 0, 0, 0, 0555, ": Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory scratch;
+        const std::string directory = scratch.File("d");
+        ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+        const std::string path = directory + "/c.txt";
+        if (c.exists) {
+            WriteWholeFile(path, "earlier cells");
+            ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+            ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        }
+        ASSERT_EQ(chown(directory.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(directory.c_str(), c.directoryMode), 0);
+        const auto before = TreeSnapshot(scratch);
+        std::vector<std::string> arguments = asNobody;
+        arguments.insert(arguments.end(), {renderTool, "--cells", path});
+        const ProgramResult result = RunProgram("setpriv", arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err, "raycast-render: cannot write " + path + c.reason + "\n");
+        EXPECT_EQ(TreeSnapshot(scratch), before);
+        if (c.exists) {
+            struct stat status;
+            ASSERT_EQ(stat(path.c_str(), &status), 0);
+            EXPECT_EQ(status.st_uid, c.owner);
+            EXPECT_EQ(status.st_gid, c.group);
+        }
+    }
+}
+
+TEST(RenderTool, FileSizeLimitFailsTheWrite)
+{
+    // A file that grows past the process's limit fails its write, as a full disk would,
+    // rather than ending the process with its temporary file left behind.
+    ScratchDirectory directory;
+    WriteWholeFile(directory.File("v.ppm"), "earlier image");
+    const auto before = TreeSnapshot(directory);
+    if (RunProgram("prlimit", {"--fsize=100000", "true"}).exitCode != 0) {
+        GTEST_SKIP() << "prlimit is missing";
+    }
+    const ProgramResult result = RunProgram("prlimit", {"--fsize=100000", renderTool, "--cells", directory.File("c.txt"),
+                                                        "--out", directory.File("v.ppm")});
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "raycast-render: cannot write " + directory.File("v.ppm") + ": File too large\n");
+    EXPECT_EQ(TreeSnapshot(directory), before);
+}
+
+TEST(RenderTool, RenamesWaitForTheDirectoryLock)
+{
+    // While another holds the lock of the outputs' directory, a run stages its files and
+    // waits; it renames them once the lock is free. A signal while it waits still removes
+    // what it staged.
+    for (const bool interrupted : {false, true}) {
+        SCOPED_TRACE(interrupted ? "interrupted while waiting" : "the lock is released");
+        ScratchDirectory directory;
+        WriteWholeFile(directory.File("c.txt"), "earlier cells");
+        WriteWholeFile(directory.File("v.ppm"), "earlier image");
+        const auto before = TreeSnapshot(directory);
+        DirectoryLock lock(directory.Path().string());
+        ASSERT_TRUE(lock.Locked());
+
+        RunningProgram run(renderTool, {"--size", "320x240", "--cells", directory.File("c.txt"), "--out",
+                                        directory.File("v.ppm")});
+        ASSERT_TRUE(Within(30.0, [&] { return Temporaries(directory).size() == 2 || run.EndsWithin(0.0); }));
+        // Staged; the renames must not happen while the lock is held.
+        EXPECT_FALSE(run.EndsWithin(0.5)) << run.Finish().err;
+        EXPECT_EQ(ReadWholeFile(directory.File("c.txt")), "earlier cells");
+        EXPECT_EQ(ReadWholeFile(directory.File("v.ppm")), "earlier image");
+
+        if (interrupted) {
+            kill(run.Id(), SIGTERM);
+            const ProgramResult result = run.Finish(30.0);
+            EXPECT_EQ(result.signal, SIGTERM) << result.err;
+            EXPECT_EQ(TreeSnapshot(directory), before);
+            continue;
+        }
+        lock.Release();
+        const ProgramResult result = run.Finish(30.0);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(ReadWholeFile(directory.File("c.txt")),
+                  CellsText(RenderInProcess({.width = 320, .height = 240}).cells));
+        EXPECT_EQ(ParsePpm(ReadWholeFile(directory.File("v.ppm"))).problem, "");
+        EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"c.txt", "v.ppm"}));
+    }
+}
+
+TEST(RenderTool, LockHeldForeverFailsTheRun)
+{
+    // A lock that is never released (no run holds one for longer than its renames) fails
+    // the run after a while, in one line, leaving everything as it was.
+    ScratchDirectory directory;
+    WriteWholeFile(directory.File("c.txt"), "earlier cells");
+    const auto before = TreeSnapshot(directory);
+    DirectoryLock lock(directory.Path().string());
+    ASSERT_TRUE(lock.Locked());
+    const ProgramResult result =
+        RunProgram(renderTool, {"--cells", directory.File("c.txt"), "--out", directory.File("v.ppm")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "raycast-render: cannot write " + directory.File("c.txt") +
+                              ": another process has held the lock on its directory for 10 seconds\n");
+    EXPECT_EQ(TreeSnapshot(directory), before);
+}
+
+TEST(RenderTool, RunsAtTheSameTimeLeaveTheFilesOfOne)
+{
+    // Runs of different views write the same two files at once, round after round: after
+    // each round the cells and the image are those of one and the same run.
+    constexpr int runs = 8;
+    constexpr int rounds = 12;
+    std::vector<std::string> cells;
+    std::vector<std::vector<std::uint8_t>> images;
+    for (int run = 0; run < runs; ++run) {
+        const Rendered expected =
+            RenderInProcess({.width = 320, .height = 240, .noise = false, .solidColour = 0xFF00FF00u,
+                             .keys = std::string(static_cast<std::size_t>(run), 'L') + "U"});
+        cells.push_back(CellsText(expected.cells));
+        images.push_back(Rgb(expected.pixels));
+    }
+    ScratchDirectory directory;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::unique_ptr<RunningProgram>> running;
+        for (int run = 0; run < runs; ++run) {
+            const std::vector<std::string> arguments = {
+                "--size", "320x240", "--colours", "green", "--keys", std::string(static_cast<std::size_t>(run), 'L') + "U",
+                "--cells", directory.File("shared.txt"), "--out", directory.File("shared.ppm")};
+            running.push_back(std::make_unique<RunningProgram>(renderTool, arguments));
+        }
+        for (auto& run : running) {
+            const ProgramResult result = run->Finish(60.0);
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+        }
+        const auto which = std::find(cells.begin(), cells.end(), ReadWholeFile(directory.File("shared.txt")));
+        ASSERT_NE(which, cells.end()) << "the cells are no run's";
+        const Ppm image = ParsePpm(ReadWholeFile(directory.File("shared.ppm")));
+        ASSERT_EQ(image.problem, "");
+        EXPECT_TRUE(image.rgb == images[static_cast<std::size_t>(which - cells.begin())])
+            << "the image is not from the run the cells are from";
+        EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"shared.ppm", "shared.txt"}));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // Usage and bad arguments
 
 TEST(RenderTool, HelpPrintsTheUsage)
@@ -815,6 +1266,18 @@ TEST(RenderTool, BadArgumentsFailCleanly)
         {with({"--colours", "a\\nb"}), "'a\\\\nb'"},
         {with({"--colours", "r\xc3\xb6" "d"}), "'r\xc3\xb6" "d'"},
         {{"--out", "/nonexistent/\n/x.png"}, "/nonexistent/\\n/x.png"},
+        // Each option once: a second one would silently win, and leave a name unwritten.
+        {with({"--out", "{dir}/b.png"}), "--out is given twice"},
+        {with({"--cells", "{dir}/a.txt", "--cells", "{dir}/b.txt"}), "--cells is given twice"},
+        {with({"--map", "{dir}/a.png", "--map", "{dir}/b.png"}), "--map is given twice"},
+        {with({"--size", "320x240", "--size", "640x480"}), "--size is given twice"},
+        {with({"--size", "640x480", "--size", "640x480"}), "--size is given twice"},
+        {with({"--colours", "red", "--colours", "blue"}), "--colours is given twice"},
+        {with({"--pose", "1,2,3", "--pose", "4,5,6"}), "--pose is given twice"},
+        {with({"--keys", "U", "--keys", "D"}), "--keys is given twice"},
+        {with({"--frames", "2", "--frames", "3"}), "--frames is given twice"},
+        {with({"--map", "{dir}/m.png", "--map-scale", "4", "--map-scale", "8"}), "--map-scale is given twice"},
+        {with({"--program", "--program"}), "--program is given twice"},
     };
     for (const Case& c : cases) {
         ScratchDirectory directory;

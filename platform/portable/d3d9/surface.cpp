@@ -30,48 +30,57 @@ Surface::Surface(Device& device, UINT width, UINT height, D3DFORMAT format, bool
 
 HRESULT STDMETHODCALLTYPE Surface::GetDesc(D3DSURFACE_DESC* pDesc)
 {
-    ProgramCall entry("IDirect3DSurface9::GetDesc");
-    entry.Record();
-    if (pDesc == nullptr) return D3DERR_INVALIDCALL;
-    *pDesc = D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE,
-                             0, width_, height_};
-    return D3D_OK;
+    return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+        ProgramCall entry("IDirect3DSurface9::GetDesc");
+        entry.Record();
+        if (pDesc == nullptr) return D3DERR_INVALIDCALL;
+        *pDesc = D3DSURFACE_DESC{
+            format_, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0, width_, height_};
+        return D3D_OK;
+    });
 }
 
 HRESULT STDMETHODCALLTYPE Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags)
 {
-    ProgramCall entry("IDirect3DSurface9::LockRect");
-    entry.Rect("rect", pRect).Hex("flags", Flags).Record();
-    if (pLockedRect == nullptr) return D3DERR_INVALIDCALL;
-    pLockedRect->Pitch = 0;
-    pLockedRect->pBits = nullptr;
-    if (ShouldFail("LockRect")) return D3DERR_INVALIDCALL;
-    if (locked_ || !lockable_) return D3DERR_INVALIDCALL;
-    std::size_t offset = 0;
-    if (pRect != nullptr) {
-        if (pRect->left < 0 || pRect->top < 0 || pRect->left >= pRect->right || pRect->top >= pRect->bottom ||
-            static_cast<UINT>(pRect->right) > width_ || static_cast<UINT>(pRect->bottom) > height_)
-            return D3DERR_INVALIDCALL;
-        offset = static_cast<std::size_t>(pRect->top) * static_cast<std::size_t>(pitch_) +
-                 static_cast<std::size_t>(pRect->left) * 4;
-    }
-    locked_ = true;
-    pLockedRect->Pitch = pitch_;
-    pLockedRect->pBits = bytes_.get() + offset;
-    return D3D_OK;
+    return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+        ProgramCall entry("IDirect3DSurface9::LockRect");
+        entry.Rect("rect", pRect).Hex("flags", Flags).Record();
+        if (pLockedRect == nullptr) return D3DERR_INVALIDCALL;
+        pLockedRect->Pitch = 0;
+        pLockedRect->pBits = nullptr;
+        if (ShouldFail("LockRect")) return D3DERR_INVALIDCALL;
+        if (locked_ || !lockable_) return D3DERR_INVALIDCALL;
+        std::size_t offset = 0;
+        if (pRect != nullptr) {
+            if (pRect->left < 0 || pRect->top < 0 || pRect->left >= pRect->right || pRect->top >= pRect->bottom ||
+                static_cast<UINT>(pRect->right) > width_ || static_cast<UINT>(pRect->bottom) > height_)
+                return D3DERR_INVALIDCALL;
+            offset = static_cast<std::size_t>(pRect->top) * static_cast<std::size_t>(pitch_) +
+                     static_cast<std::size_t>(pRect->left) * 4;
+        }
+        locked_ = true;
+        pLockedRect->Pitch = pitch_;
+        pLockedRect->pBits = bytes_.get() + offset;
+        return D3D_OK;
+    });
 }
 
 HRESULT STDMETHODCALLTYPE Surface::UnlockRect()
 {
-    ProgramCall entry("IDirect3DSurface9::UnlockRect");
-    entry.Record();
-    // An unlock that reports failure still ends the access: a surface left locked for good
-    // would fail every later lock, clear and present, which no real device does.
-    const bool fails = ShouldFail("UnlockRect");
+    // An unlock that reports failure still ends the access, and so does one that could not
+    // even be made: a surface left locked for good would fail every later lock, clear and
+    // present, which no real device does.
     const bool wasLocked = locked_;
+    const HRESULT result = Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+        ProgramCall entry("IDirect3DSurface9::UnlockRect");
+        entry.Record();
+        const bool fails = ShouldFail("UnlockRect");
+        locked_ = false;
+        if (fails) return D3DERR_INVALIDCALL;
+        return wasLocked ? D3D_OK : D3DERR_INVALIDCALL;
+    });
     locked_ = false;
-    if (fails) return D3DERR_INVALIDCALL;
-    return wasLocked ? D3D_OK : D3DERR_INVALIDCALL;
+    return result;
 }
 
 void Surface::Fill(const D3DRECT& area, D3DCOLOR colour)

@@ -21,21 +21,25 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9** ppDevice) override
     {
-        ProgramCall entry("ID3DXFont::GetDevice");
-        entry.Record();
-        if (ppDevice == nullptr) return D3DERR_INVALIDCALL;
-        device_.AddRef();
-        *ppDevice = &device_;
-        return D3D_OK;
+        return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+            ProgramCall entry("ID3DXFont::GetDevice");
+            entry.Record();
+            if (ppDevice == nullptr) return D3DERR_INVALIDCALL;
+            device_.AddRef();
+            *ppDevice = &device_;
+            return D3D_OK;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE GetDescA(D3DXFONT_DESCA* pDesc) override
     {
-        ProgramCall entry("ID3DXFont::GetDescA");
-        entry.Record();
-        if (pDesc == nullptr) return D3DERR_INVALIDCALL;
-        *pDesc = description_;
-        return D3D_OK;
+        return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+            ProgramCall entry("ID3DXFont::GetDescA");
+            entry.Record();
+            if (pDesc == nullptr) return D3DERR_INVALIDCALL;
+            *pDesc = description_;
+            return D3D_OK;
+        });
     }
 
 private:
@@ -60,43 +64,45 @@ HRESULT WINAPI D3DXCreateFontA(IDirect3DDevice9* pDevice, INT Height, UINT Width
                                BOOL Italic, DWORD CharSet, DWORD OutputPrecision, DWORD Quality,
                                DWORD PitchAndFamily, LPCSTR pFaceName, ID3DXFont** ppFont)
 {
-    ProgramCall entry("D3DXCreateFontA");
-    if (LayerDevice(pDevice) != nullptr) {
-        entry.Symbol("device", "IDirect3DDevice9");
-    } else {
-        entry.Handle("device", pDevice);
-    }
-    entry.Number("height", Height)
-        .Number("width", Width)
-        .Number("weight", Weight)
-        .Number("mipLevels", MipLevels)
-        .Number("italic", Italic)
-        .Number("charSet", CharSet)
-        .Number("outputPrecision", OutputPrecision)
-        .Number("quality", Quality)
-        .Hex("pitchAndFamily", PitchAndFamily)
-        .Text("faceName", pFaceName)
-        .Record();
-    if (ppFont != nullptr) *ppFont = nullptr;
-    if (ShouldFail("D3DXCreateFontA")) return E_OUTOFMEMORY;
-    ComObject<IDirect3DDevice9>* device = LayerDevice(pDevice);
-    if (device == nullptr || ppFont == nullptr) return D3DERR_INVALIDCALL;
-    D3DXFONT_DESCA description{};
-    description.Height = Height;
-    description.Width = Width;
-    description.Weight = Weight;
-    description.MipLevels = MipLevels;
-    description.Italic = Italic;
-    description.CharSet = static_cast<BYTE>(CharSet);
-    description.OutputPrecision = static_cast<BYTE>(OutputPrecision);
-    description.Quality = static_cast<BYTE>(Quality);
-    description.PitchAndFamily = static_cast<BYTE>(PitchAndFamily);
-    if (pFaceName != nullptr) {
-        // At most LF_FACESIZE - 1 characters, always terminated.
-        const std::size_t length = strnlen(pFaceName, LF_FACESIZE - 1);
-        std::memcpy(description.FaceName, pFaceName, length);
-        description.FaceName[length] = '\0';
-    }
-    *ppFont = new Font(*device, description);
-    return D3D_OK;
+    return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+        ProgramCall entry("D3DXCreateFontA");
+        if (LayerDevice(pDevice) != nullptr) {
+            entry.Symbol("device", "IDirect3DDevice9");
+        } else {
+            entry.Handle("device", pDevice);
+        }
+        entry.Number("height", Height)
+            .Number("width", Width)
+            .Number("weight", Weight)
+            .Number("mipLevels", MipLevels)
+            .Number("italic", Italic)
+            .Number("charSet", CharSet)
+            .Number("outputPrecision", OutputPrecision)
+            .Number("quality", Quality)
+            .Hex("pitchAndFamily", PitchAndFamily)
+            .Text("faceName", pFaceName)
+            .Record();
+        if (ppFont != nullptr) *ppFont = nullptr;
+        if (ShouldFail("D3DXCreateFontA")) return E_OUTOFMEMORY;
+        ComObject<IDirect3DDevice9>* device = LayerDevice(pDevice);
+        if (device == nullptr || ppFont == nullptr) return D3DERR_INVALIDCALL;
+        D3DXFONT_DESCA description{};
+        description.Height = Height;
+        description.Width = Width;
+        description.Weight = Weight;
+        description.MipLevels = MipLevels;
+        description.Italic = Italic;
+        description.CharSet = static_cast<BYTE>(CharSet);
+        description.OutputPrecision = static_cast<BYTE>(OutputPrecision);
+        description.Quality = static_cast<BYTE>(Quality);
+        description.PitchAndFamily = static_cast<BYTE>(PitchAndFamily);
+        if (pFaceName != nullptr) {
+            // At most LF_FACESIZE - 1 characters, always terminated.
+            const std::size_t length = strnlen(pFaceName, LF_FACESIZE - 1);
+            std::memcpy(description.FaceName, pFaceName, length);
+            description.FaceName[length] = '\0';
+        }
+        *ppFont = new Font(*device, description);
+        return D3D_OK;
+    });
 }

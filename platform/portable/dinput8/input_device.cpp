@@ -52,110 +52,123 @@ public:
 
     HRESULT STDMETHODCALLTYPE Acquire() override
     {
-        ProgramCall entry(Method("Acquire"));
-        entry.Record();
-        // Another application has the device now, so this one no longer holds it.
-        if (Fails("Acquire")) return Unacquired(DIERR_OTHERAPPHASPRIO);
-        if (format_ == nullptr) return DIERR_INVALIDPARAM;
-        if (acquired_) return DI_NOEFFECT;
-        if ((level_ & DISCL_FOREGROUND) && !WindowInForeground()) return DIERR_OTHERAPPHASPRIO;
-        acquired_ = true;
-        lost_ = false;
-        if (kind_ == DeviceKind::Mouse) {
-            // Motion is counted from the acquisition on.
-            InputState& s = TheInputState();
-            s.mouseDX = s.mouseDY = s.mouseDZ = 0;
-        }
-        return DI_OK;
+        return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+            ProgramCall entry(Method("Acquire"));
+            entry.Record();
+            // Another application has the device now, so this one no longer holds it.
+            if (Fails("Acquire")) return Unacquired(DIERR_OTHERAPPHASPRIO);
+            if (format_ == nullptr) return DIERR_INVALIDPARAM;
+            if (acquired_) return DI_NOEFFECT;
+            if ((level_ & DISCL_FOREGROUND) && !WindowInForeground()) return DIERR_OTHERAPPHASPRIO;
+            acquired_ = true;
+            lost_ = false;
+            if (kind_ == DeviceKind::Mouse) {
+                // Motion is counted from the acquisition on.
+                InputState& s = TheInputState();
+                s.mouseDX = s.mouseDY = s.mouseDZ = 0;
+            }
+            return DI_OK;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE Unacquire() override
     {
-        ProgramCall entry(Method("Unacquire"));
-        entry.Record();
         // Giving a device up always succeeds on the real system; a reported failure still
-        // leaves it unacquired.
-        const bool fails = Fails("Unacquire");
+        // leaves it unacquired, and so does a call that could not even be made.
         const bool wasAcquired = acquired_;
-        return Unacquired(fails ? DIERR_GENERIC : wasAcquired ? DI_OK : DI_NOEFFECT);
+        const HRESULT result = Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+            ProgramCall entry(Method("Unacquire"));
+            entry.Record();
+            const bool fails = Fails("Unacquire");
+            return fails ? DIERR_GENERIC : wasAcquired ? DI_OK : DI_NOEFFECT;
+        });
+        return Unacquired(result);
     }
 
     HRESULT STDMETHODCALLTYPE GetDeviceState(DWORD cbData, LPVOID lpvData) override
     {
-        ProgramCall entry(Method("GetDeviceState"));
-        entry.Number("size", cbData).Record();
-        // As when the device is taken away: the next Acquire brings it back.
-        if (Fails("GetDeviceState")) return Unacquired(DIERR_INPUTLOST);
-        if (lpvData == nullptr) return DIERR_INVALIDPARAM;
-        if (acquired_ && (level_ & DISCL_FOREGROUND) && !WindowInForeground()) LoseAcquisition();
-        if (lost_) {
-            lost_ = false;
-            return DIERR_INPUTLOST;
-        }
-        if (!acquired_) return DIERR_NOTACQUIRED;
-        if (format_ == nullptr || cbData != format_->dwDataSize) return DIERR_INVALIDPARAM;
-        InputState& s = TheInputState();
-        if (kind_ == DeviceKind::Keyboard) {
-            std::memcpy(lpvData, s.keys, sizeof s.keys);
-        } else {
-            DIMOUSESTATE state{};
-            state.lX = s.mouseDX;
-            state.lY = s.mouseDY;
-            state.lZ = s.mouseDZ;
-            std::memcpy(state.rgbButtons, s.mouseButtons, sizeof state.rgbButtons);
-            s.mouseDX = s.mouseDY = s.mouseDZ = 0;
-            std::memcpy(lpvData, &state, sizeof state);
-        }
-        return DI_OK;
+        return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+            ProgramCall entry(Method("GetDeviceState"));
+            entry.Number("size", cbData).Record();
+            // As when the device is taken away: the next Acquire brings it back.
+            if (Fails("GetDeviceState")) return Unacquired(DIERR_INPUTLOST);
+            if (lpvData == nullptr) return DIERR_INVALIDPARAM;
+            if (acquired_ && (level_ & DISCL_FOREGROUND) && !WindowInForeground()) LoseAcquisition();
+            if (lost_) {
+                lost_ = false;
+                return DIERR_INPUTLOST;
+            }
+            if (!acquired_) return DIERR_NOTACQUIRED;
+            if (format_ == nullptr || cbData != format_->dwDataSize) return DIERR_INVALIDPARAM;
+            InputState& s = TheInputState();
+            if (kind_ == DeviceKind::Keyboard) {
+                std::memcpy(lpvData, s.keys, sizeof s.keys);
+            } else {
+                DIMOUSESTATE state{};
+                state.lX = s.mouseDX;
+                state.lY = s.mouseDY;
+                state.lZ = s.mouseDZ;
+                std::memcpy(state.rgbButtons, s.mouseButtons, sizeof state.rgbButtons);
+                s.mouseDX = s.mouseDY = s.mouseDZ = 0;
+                std::memcpy(lpvData, &state, sizeof state);
+            }
+            return DI_OK;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE SetDataFormat(LPCDIDATAFORMAT lpdf) override
     {
-        ProgramCall entry(Method("SetDataFormat"));
-        entry.DataFormat("format", lpdf).Record();
-        if (Fails("SetDataFormat")) return DIERR_INVALIDPARAM;
-        if (lpdf == nullptr || lpdf->dwSize != sizeof(DIDATAFORMAT)) return DIERR_INVALIDPARAM;
-        if (acquired_) return DIERR_ACQUIRED;
-        // The whole-device layouts are the ones this layer knows how to fill.
-        const DIDATAFORMAT& own = kind_ == DeviceKind::Keyboard ? c_dfDIKeyboard : c_dfDIMouse;
-        if (lpdf->dwDataSize != own.dwDataSize || lpdf->dwObjSize != own.dwObjSize) return DIERR_INVALIDPARAM;
-        format_ = &own;
-        return DI_OK;
+        return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+            ProgramCall entry(Method("SetDataFormat"));
+            entry.DataFormat("format", lpdf).Record();
+            if (Fails("SetDataFormat")) return DIERR_INVALIDPARAM;
+            if (lpdf == nullptr || lpdf->dwSize != sizeof(DIDATAFORMAT)) return DIERR_INVALIDPARAM;
+            if (acquired_) return DIERR_ACQUIRED;
+            // The whole-device layouts are the ones this layer knows how to fill.
+            const DIDATAFORMAT& own = kind_ == DeviceKind::Keyboard ? c_dfDIKeyboard : c_dfDIMouse;
+            if (lpdf->dwDataSize != own.dwDataSize || lpdf->dwObjSize != own.dwObjSize) return DIERR_INVALIDPARAM;
+            format_ = &own;
+            return DI_OK;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND hwnd, DWORD dwFlags) override
     {
-        ProgramCall entry(Method("SetCooperativeLevel"));
-        entry.Window("window", hwnd).Hex("flags", dwFlags).Record();
-        if (Fails("SetCooperativeLevel")) return DIERR_INVALIDPARAM;
-        constexpr DWORD known = DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND |
-                                DISCL_NOWINKEY;
-        const DWORD exclusivity = dwFlags & (DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE);
-        const DWORD ground = dwFlags & (DISCL_FOREGROUND | DISCL_BACKGROUND);
-        if ((dwFlags & ~known) || (exclusivity != DISCL_EXCLUSIVE && exclusivity != DISCL_NONEXCLUSIVE) ||
-            (ground != DISCL_FOREGROUND && ground != DISCL_BACKGROUND))
-            return DIERR_INVALIDPARAM;
-        if (kind_ == DeviceKind::Keyboard && exclusivity == DISCL_EXCLUSIVE && ground == DISCL_BACKGROUND)
-            return DIERR_UNSUPPORTED;
-        if (hwnd != nullptr) {
-            const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(hwnd);
-            if (!w || !w->topLevel) return E_HANDLE;
-        }
-        if (hwnd == nullptr && dwFlags != (DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)) return E_HANDLE;
-        if (acquired_) return DIERR_ACQUIRED;
-        window_ = hwnd;
-        level_ = dwFlags;
-        return DI_OK;
+        return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+            ProgramCall entry(Method("SetCooperativeLevel"));
+            entry.Window("window", hwnd).Hex("flags", dwFlags).Record();
+            if (Fails("SetCooperativeLevel")) return DIERR_INVALIDPARAM;
+            constexpr DWORD known =
+                DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND | DISCL_NOWINKEY;
+            const DWORD exclusivity = dwFlags & (DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE);
+            const DWORD ground = dwFlags & (DISCL_FOREGROUND | DISCL_BACKGROUND);
+            if ((dwFlags & ~known) || (exclusivity != DISCL_EXCLUSIVE && exclusivity != DISCL_NONEXCLUSIVE) ||
+                (ground != DISCL_FOREGROUND && ground != DISCL_BACKGROUND))
+                return DIERR_INVALIDPARAM;
+            if (kind_ == DeviceKind::Keyboard && exclusivity == DISCL_EXCLUSIVE && ground == DISCL_BACKGROUND)
+                return DIERR_UNSUPPORTED;
+            if (hwnd != nullptr) {
+                const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(hwnd);
+                if (!w || !w->topLevel) return E_HANDLE;
+            }
+            if (hwnd == nullptr && dwFlags != (DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)) return E_HANDLE;
+            if (acquired_) return DIERR_ACQUIRED;
+            window_ = hwnd;
+            level_ = dwFlags;
+            return DI_OK;
+        });
     }
 
     HRESULT STDMETHODCALLTYPE Poll() override
     {
-        ProgramCall entry(Method("Poll"));
-        entry.Record();
-        // A lost device is no longer acquired, as after a failed state read.
-        if (Fails("Poll")) return Unacquired(DIERR_INPUTLOST);
-        if (!acquired_) return lost_ ? DIERR_INPUTLOST : DIERR_NOTACQUIRED;
-        return DI_NOEFFECT;  // keyboards and mice need no polling
+        return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
+            ProgramCall entry(Method("Poll"));
+            entry.Record();
+            // A lost device is no longer acquired, as after a failed state read.
+            if (Fails("Poll")) return Unacquired(DIERR_INPUTLOST);
+            if (!acquired_) return lost_ ? DIERR_INPUTLOST : DIERR_NOTACQUIRED;
+            return DI_NOEFFECT;  // keyboards and mice need no polling
+        });
     }
 
     void ForegroundChanged()

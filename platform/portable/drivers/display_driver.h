@@ -132,9 +132,14 @@ public:
     // Delivers at most one pending native event to the host; never blocks. Returns whether
     // an event was taken (even one that turned into no report).
     virtual bool PollEvent() = 0;
-    // Blocks until PollEvent() has an event. waitingIn names the caller ("GetMessageA",
+    // Blocks until PollEvent() has an event; false when the native wait itself failed, and
+    // the layer's wait then fails too. waitingIn names the caller ("GetMessageA",
     // "WaitMessage") for a driver that must explain why no event can ever come.
-    virtual void WaitEvent(const char* waitingIn) = 0;
+    virtual bool WaitEvent(const char* waitingIn) = 0;
+    // Gives the machine back for about milliseconds, or less once PollEvent() would have an
+    // event. A wait of the layer that fails backs off through it before it returns, since
+    // the loops that called the wait call it again at once.
+    virtual void BackOff(int milliseconds) = 0;
 
     // ---- Reporting
 

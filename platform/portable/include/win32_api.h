@@ -167,6 +167,7 @@ typedef struct tagCREATESTRUCTA {
 #define WM_SETFOCUS 0x0007
 #define WM_KILLFOCUS 0x0008
 #define WM_PAINT 0x000F
+#define WM_GETTEXTLENGTH 0x000E
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_SHOWWINDOW 0x0018
@@ -273,6 +274,7 @@ typedef struct tagCREATESTRUCTA {
 #define CB_GETDROPPEDSTATE 0x0157
 #define CB_OKAY 0
 #define CB_ERR (-1)
+#define CB_ERRSPACE (-2)
 #define CBN_SELCHANGE 1
 #define CBN_SETFOCUS 3
 #define CBN_KILLFOCUS 4

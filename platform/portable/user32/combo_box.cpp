@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/portable/include/controls.h"
 #include "platform/portable/user32/user32_private.h"
@@ -227,7 +228,11 @@ LRESULT InsertItem(Window& w, int index, LPARAM text)
     auto& items = w.combo.items;
     if (index < -1 || index > ItemCount(w)) return CB_ERR;
     if (index == -1) index = ItemCount(w);
-    items.insert(items.begin() + index, s != nullptr ? s : "");
+    try {
+        items.insert(items.begin() + index, s != nullptr ? s : "");
+    } catch (const std::bad_alloc&) {
+        return CB_ERRSPACE;  // no room for the item: the list is as it was
+    }
     ComboState& combo = w.combo;
     combo.selection = AfterInsertion(combo.selection, index);
     combo.selectionWhenOpened = AfterInsertion(combo.selectionWhenOpened, index);

@@ -2,6 +2,7 @@
 // Windows orders them; input is taken from the driver one event at a time, only when
 // nothing else waits.
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/portable/diagnostics.h"
@@ -74,6 +75,24 @@ bool AnythingQueued()
     return !s.posted.empty() || s.quitPosted || !s.input.empty();
 }
 
+// A wait that fails returns at once, and the loop around it waits again at once: without a
+// pause in between, a failure that lasts would make the loop spin. So a failed wait first
+// backs off, for longer while the failures go on, and a wait that works starts afresh.
+constexpr int kFirstBackOff = 10;     // ms
+constexpr int kLongestBackOff = 100;  // ms, how late input may then be noticed
+int nextBackOff = kFirstBackOff;
+
+BOOL AfterWait(BOOL result, BOOL failure)
+{
+    if (result != failure) {
+        nextBackOff = kFirstBackOff;
+        return result;
+    }
+    Guarded([] { Driver().BackOff(nextBackOff); });
+    nextBackOff = std::min(nextBackOff * 2, kLongestBackOff);
+    return result;
+}
+
 }  // namespace
 
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -132,91 +151,110 @@ using namespace portable::user32;
 
 BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
 {
-    ProgramCall entry("GetMessageA");
-    entry.Window("window", hWnd).Message("first", wMsgFilterMin).Message("last", wMsgFilterMax).Record();
-    if (lpMsg == nullptr) return -1;
-    if (hWnd != nullptr && Lookup(hWnd) == nullptr) return -1;  // ERROR_INVALID_WINDOW_HANDLE
-    LayerCall call;
-    if (ShouldFail("GetMessageA")) return -1;
-    for (;;) {
-        if (Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) return lpMsg->message == WM_QUIT ? 0 : 1;
-        if (!Driver().PollEvent()) Driver().WaitEvent("GetMessageA");
-    }
+    const BOOL result = Guarded<BOOL>(-1, [&]() -> BOOL {
+        ProgramCall entry("GetMessageA");
+        entry.Window("window", hWnd).Message("first", wMsgFilterMin).Message("last", wMsgFilterMax).Record();
+        if (lpMsg == nullptr) return -1;
+        if (hWnd != nullptr && Lookup(hWnd) == nullptr) return -1;  // ERROR_INVALID_WINDOW_HANDLE
+        LayerCall call;
+        if (ShouldFail("GetMessageA")) return -1;
+        for (;;) {
+            if (Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) return lpMsg->message == WM_QUIT ? 0 : 1;
+            if (!Driver().PollEvent() && !Driver().WaitEvent("GetMessageA")) return -1;
+        }
+    });
+    return AfterWait(result, -1);
 }
 
 BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
 {
-    ProgramCall entry("PeekMessageA");
-    entry.Window("window", hWnd)
-        .Message("first", wMsgFilterMin)
-        .Message("last", wMsgFilterMax)
-        .Hex("remove", wRemoveMsg)
-        .Record();
-    if (lpMsg == nullptr) return FALSE;
-    if (hWnd != nullptr && Lookup(hWnd) == nullptr) return FALSE;
-    LayerCall call;
-    const bool remove = (wRemoveMsg & PM_REMOVE) != 0;
-    for (;;) {
-        if (Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
-        if (!Driver().PollEvent()) return FALSE;
-    }
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        ProgramCall entry("PeekMessageA");
+        entry.Window("window", hWnd)
+            .Message("first", wMsgFilterMin)
+            .Message("last", wMsgFilterMax)
+            .Hex("remove", wRemoveMsg)
+            .Record();
+        if (lpMsg == nullptr) return FALSE;
+        if (hWnd != nullptr && Lookup(hWnd) == nullptr) return FALSE;
+        LayerCall call;
+        const bool remove = (wRemoveMsg & PM_REMOVE) != 0;
+        for (;;) {
+            if (Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
+            if (!Driver().PollEvent()) return FALSE;
+        }
+    });
 }
 
 BOOL WINAPI WaitMessage(VOID)
 {
-    ProgramCall entry("WaitMessage");
-    entry.Record();
-    LayerCall call;
-    if (ShouldFail("WaitMessage")) return FALSE;
-    if (AnythingQueued()) return TRUE;
-    // Any event counts, also one that only sent a message (an activation).
-    while (!Driver().PollEvent()) Driver().WaitEvent("WaitMessage");
-    return TRUE;
+    const BOOL result = Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        ProgramCall entry("WaitMessage");
+        entry.Record();
+        LayerCall call;
+        if (ShouldFail("WaitMessage")) return FALSE;
+        if (AnythingQueued()) return TRUE;
+        // Any event counts, also one that only sent a message (an activation).
+        while (!Driver().PollEvent())
+            if (!Driver().WaitEvent("WaitMessage")) return FALSE;
+        return TRUE;
+    });
+    return AfterWait(result, FALSE);
 }
 
 BOOL WINAPI TranslateMessage(CONST MSG* lpMsg)
 {
-    ProgramCall entry("TranslateMessage");
-    DescribeMessage(entry, lpMsg);
-    if (lpMsg == nullptr) return FALSE;
-    if (lpMsg->message == WM_KEYUP) return TRUE;
-    if (lpMsg->message != WM_KEYDOWN) return FALSE;
-    if (char c = CharacterForKey(static_cast<UINT>(lpMsg->wParam), TheState().ShiftDown()); c != 0)
-        PostMessageA(lpMsg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), lpMsg->lParam);
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        ProgramCall entry("TranslateMessage");
+        DescribeMessage(entry, lpMsg);
+        if (lpMsg == nullptr) return FALSE;
+        if (lpMsg->message == WM_KEYUP) return TRUE;
+        if (lpMsg->message != WM_KEYDOWN) return FALSE;
+        if (char c = CharacterForKey(static_cast<UINT>(lpMsg->wParam), TheState().ShiftDown()); c != 0)
+            PostMessageA(lpMsg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), lpMsg->lParam);
+        return TRUE;
+    });
 }
 
 LRESULT WINAPI DispatchMessageA(CONST MSG* lpMsg)
 {
-    ProgramCall entry("DispatchMessageA");
-    DescribeMessage(entry, lpMsg);
-    if (lpMsg == nullptr || lpMsg->hwnd == nullptr) return 0;
-    return CallProcedure(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    return Guarded<LRESULT>(0, [&]() -> LRESULT {
+        ProgramCall entry("DispatchMessageA");
+        DescribeMessage(entry, lpMsg);
+        if (lpMsg == nullptr || lpMsg->hwnd == nullptr) return 0;
+        return CallProcedure(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    });
 }
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-    ProgramCall entry("PostMessageA");
-    DescribeMessage(entry, hWnd, Msg, wParam, lParam);
-    if (hWnd != nullptr && Lookup(hWnd) == nullptr) return FALSE;
-    std::deque<MSG>& posted = TheState().posted;
-    if (posted.size() >= kPostedMessageLimit) return FALSE;  // ERROR_NOT_ENOUGH_QUOTA
-    posted.push_back(MakeMessage(hWnd, Msg, wParam, lParam));
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        ProgramCall entry("PostMessageA");
+        DescribeMessage(entry, hWnd, Msg, wParam, lParam);
+        if (hWnd != nullptr && Lookup(hWnd) == nullptr) return FALSE;
+        std::deque<MSG>& posted = TheState().posted;
+        if (posted.size() >= kPostedMessageLimit) return FALSE;  // ERROR_NOT_ENOUGH_QUOTA
+        posted.push_back(MakeMessage(hWnd, Msg, wParam, lParam));
+        return TRUE;
+    });
 }
 
 VOID WINAPI PostQuitMessage(int nExitCode)
 {
-    ProgramCall entry("PostQuitMessage");
-    entry.Number("exitCode", nExitCode).Record();
-    State& s = TheState();
-    s.quitPosted = true;
-    s.quitCode = nExitCode;
+    Guarded([&] {
+        ProgramCall entry("PostQuitMessage");
+        entry.Number("exitCode", nExitCode).Record();
+        State& s = TheState();
+        s.quitPosted = true;
+        s.quitCode = nExitCode;
+    });
 }
 
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-    ProgramCall entry("SendMessageA");
-    DescribeMessage(entry, hWnd, Msg, wParam, lParam);
-    return CallProcedure(hWnd, Msg, wParam, lParam);
+    return Guarded<LRESULT>(0, [&]() -> LRESULT {
+        ProgramCall entry("SendMessageA");
+        DescribeMessage(entry, hWnd, Msg, wParam, lParam);
+        return CallProcedure(hWnd, Msg, wParam, lParam);
+    });
 }

@@ -68,11 +68,13 @@ const char* ResourceName(const void* handle)
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
 {
-    ProgramCall entry("GetModuleHandleA");
-    entry.Text("name", lpModuleName).Record();
-    if (ShouldFail("GetModuleHandleA")) return nullptr;
-    // Only the program itself is a module here.
-    return lpModuleName == nullptr ? Resource<HMODULE>(kModuleBase) : nullptr;
+    return Guarded<HMODULE>(nullptr, [&]() -> HMODULE {
+        ProgramCall entry("GetModuleHandleA");
+        entry.Text("name", lpModuleName).Record();
+        if (ShouldFail("GetModuleHandleA")) return nullptr;
+        // Only the program itself is a module here.
+        return lpModuleName == nullptr ? Resource<HMODULE>(kModuleBase) : nullptr;
+    });
 }
 
 static ULONG_PTR SystemResourceId(HINSTANCE instance, LPCSTR name)
@@ -108,56 +110,67 @@ static Handle LoadSystemResource(const char* call, std::uintptr_t base, HINSTANC
 
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName)
 {
-    return LoadSystemResource<HICON>("LoadIconA", kIconBase, hInstance, lpIconName);
+    return Guarded<HICON>(
+        nullptr, [&]() -> HICON { return LoadSystemResource<HICON>("LoadIconA", kIconBase, hInstance, lpIconName); });
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
 {
-    return LoadSystemResource<HCURSOR>("LoadCursorA", kCursorBase, hInstance, lpCursorName);
+    return Guarded<HCURSOR>(nullptr, [&]() -> HCURSOR {
+        return LoadSystemResource<HCURSOR>("LoadCursorA", kCursorBase, hInstance, lpCursorName);
+    });
 }
 
 HGDIOBJ WINAPI GetStockObject(int i)
 {
-    ProgramCall entry("GetStockObject");
-    const char* stockName =
-        i >= 0 ? ResourceName(Resource<const void*>(kStockBase + static_cast<std::uintptr_t>(i) * 4)) : nullptr;
-    if (stockName != nullptr) {
-        entry.Symbol("object", stockName);
-    } else {
-        entry.Number("object", i);
-    }
-    entry.Record();
-    if (ShouldFail("GetStockObject")) return nullptr;
-    // WHITE_BRUSH .. DC_PEN; 9 has never been a stock object.
-    if (i < 0 || i > 19 || i == 9) return nullptr;
-    return Resource<HGDIOBJ>(kStockBase + static_cast<std::uintptr_t>(i) * 4);
+    return Guarded<HGDIOBJ>(nullptr, [&]() -> HGDIOBJ {
+        ProgramCall entry("GetStockObject");
+        const char* stockName =
+            i >= 0 ? ResourceName(Resource<const void*>(kStockBase + static_cast<std::uintptr_t>(i) * 4)) : nullptr;
+        if (stockName != nullptr) {
+            entry.Symbol("object", stockName);
+        } else {
+            entry.Number("object", i);
+        }
+        entry.Record();
+        if (ShouldFail("GetStockObject")) return nullptr;
+        // WHITE_BRUSH .. DC_PEN; 9 has never been a stock object.
+        if (i < 0 || i > 19 || i == 9) return nullptr;
+        return Resource<HGDIOBJ>(kStockBase + static_cast<std::uintptr_t>(i) * 4);
+    });
 }
 
 VOID WINAPI OutputDebugStringA(LPCSTR lpOutputString)
 {
-    ProgramCall entry("OutputDebugStringA");
-    entry.Text("text", lpOutputString).Record();
-    if (lpOutputString == nullptr) return;
-    Driver().DebugOutput(lpOutputString);
+    Guarded([&] {
+        ProgramCall entry("OutputDebugStringA");
+        entry.Text("text", lpOutputString).Record();
+        if (lpOutputString == nullptr) return;
+        Driver().DebugOutput(lpOutputString);
+    });
 }
 
 int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
-    ProgramCall entry("MessageBoxA");
-    entry.Window("owner", hWnd).Text("text", lpText).Text("caption", lpCaption).Hex("style", uType).Record();
-    if (hWnd != nullptr && Lookup(hWnd) == nullptr) return 0;  // ERROR_INVALID_WINDOW_HANDLE
-    LayerCall call;
-    if (ShouldFail("MessageBoxA")) return 0;
-    return Driver().ShowMessageBox(hWnd, lpText != nullptr ? lpText : "", lpCaption != nullptr ? lpCaption : "Error",
-                                   uType);
+    return Guarded<int>(0, [&]() -> int {
+        ProgramCall entry("MessageBoxA");
+        entry.Window("owner", hWnd).Text("text", lpText).Text("caption", lpCaption).Hex("style", uType).Record();
+        if (hWnd != nullptr && Lookup(hWnd) == nullptr) return 0;  // ERROR_INVALID_WINDOW_HANDLE
+        LayerCall call;
+        if (ShouldFail("MessageBoxA")) return 0;
+        return Driver().ShowMessageBox(hWnd, lpText != nullptr ? lpText : "",
+                                       lpCaption != nullptr ? lpCaption : "Error", uType);
+    });
 }
 
 BOOL WINAPI GetCursorPos(LPPOINT lpPoint)
 {
-    ProgramCall entry("GetCursorPos");
-    entry.Record();
-    if (lpPoint == nullptr) return FALSE;
-    if (ShouldFail("GetCursorPos")) return FALSE;
-    *lpPoint = Driver().CursorPosition();
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        ProgramCall entry("GetCursorPos");
+        entry.Record();
+        if (lpPoint == nullptr) return FALSE;
+        if (ShouldFail("GetCursorPos")) return FALSE;
+        *lpPoint = Driver().CursorPosition();
+        return TRUE;
+    });
 }

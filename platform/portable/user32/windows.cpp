@@ -63,8 +63,15 @@ LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     LayerCall call;
     WNDPROC procedure = w->windowClass->proc;
     Driver().MessageDelivered(window, message, wParam, lParam);
-    ProgramCode program(w->windowClass->builtin == BuiltinClass::None);
-    return procedure(window, message, wParam, lParam);
+    const bool programs = w->windowClass->builtin == BuiltinClass::None;
+    ProgramCode program(programs);
+    if (!programs) return procedure(window, message, wParam, lParam);
+    try {
+        return procedure(window, message, wParam, lParam);
+    } catch (...) {
+        NoteProgramException();
+        throw;
+    }
 }
 
 void NotifyParent(Window& control, int code)
@@ -176,10 +183,33 @@ void MoveToFront(HWND window)
     order.insert(order.begin(), window);
 }
 
+// A copy of a list of windows, to walk while procedures change the list. The few windows a
+// program has fit inside it, so that walking them needs no memory: an activation or a
+// destruction that ran out of memory half way would leave windows as no system leaves them.
+class WindowSnapshot {
+public:
+    explicit WindowSnapshot(const std::vector<HWND>& windows) : count_(windows.size())
+    {
+        if (count_ > kInline) {
+            spill_.assign(windows.begin(), windows.end());
+        } else {
+            std::copy(windows.begin(), windows.end(), inline_);
+        }
+    }
+    const HWND* begin() const { return count_ > kInline ? spill_.data() : inline_; }
+    const HWND* end() const { return begin() + count_; }
+
+private:
+    static constexpr std::size_t kInline = 32;
+    HWND inline_[kInline] = {};
+    std::vector<HWND> spill_;
+    std::size_t count_;
+};
+
 void SendActivateApp(bool active)
 {
     // A copy: the procedures may create or destroy windows.
-    const std::vector<HWND> order = TheState().topLevels;
+    const WindowSnapshot order(TheState().topLevels);
     for (HWND h : order) CallProcedure(h, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
 }
 
@@ -201,7 +231,7 @@ void SendDestroyTree(HWND window)
     CallProcedure(window, WM_DESTROY, 0, 0);
     Window* w = Lookup(window);
     if (w == nullptr) return;
-    const std::vector<HWND> children = w->children;
+    const WindowSnapshot children(w->children);
     for (HWND child : children) SendDestroyTree(child);
 }
 
@@ -211,7 +241,7 @@ void RemoveTree(HWND window)
     State& s = TheState();
     Window* w = Lookup(window);
     if (w == nullptr) return;
-    const std::vector<HWND> children = w->children;
+    const WindowSnapshot children(w->children);
     for (HWND child : children) RemoveTree(child);
     if (Window* parent = Lookup(w->parent)) {
         auto& siblings = parent->children;
@@ -329,279 +359,318 @@ using namespace portable::user32;
 
 ATOM WINAPI RegisterClassExA(CONST WNDCLASSEXA* lpwcx)
 {
-    ProgramCall entry("RegisterClassExA");
-    if (lpwcx == nullptr) {
-        entry.Symbol("class", "null");
-    } else {
-        // By name: the structure's size differs between 32-bit and 64-bit builds.
-        if (lpwcx->cbSize == sizeof(WNDCLASSEXA)) {
-            entry.Symbol("cbSize", "sizeof(WNDCLASSEXA)");
+    return Guarded<ATOM>(0, [&]() -> ATOM {
+        ProgramCall entry("RegisterClassExA");
+        if (lpwcx == nullptr) {
+            entry.Symbol("class", "null");
         } else {
-            entry.Number("cbSize", lpwcx->cbSize);
+            // By name: the structure's size differs between 32-bit and 64-bit builds.
+            if (lpwcx->cbSize == sizeof(WNDCLASSEXA)) {
+                entry.Symbol("cbSize", "sizeof(WNDCLASSEXA)");
+            } else {
+                entry.Number("cbSize", lpwcx->cbSize);
+            }
+            entry.Hex("style", lpwcx->style)
+                .Hex("lpfnWndProc", reinterpret_cast<std::uintptr_t>(lpwcx->lpfnWndProc))
+                .Number("cbClsExtra", lpwcx->cbClsExtra)
+                .Number("cbWndExtra", lpwcx->cbWndExtra)
+                .Handle("hInstance", lpwcx->hInstance)
+                .Handle("hIcon", lpwcx->hIcon)
+                .Handle("hCursor", lpwcx->hCursor)
+                .Handle("hbrBackground", lpwcx->hbrBackground)
+                .NameOrAtom("lpszMenuName", lpwcx->lpszMenuName)
+                .NameOrAtom("lpszClassName", lpwcx->lpszClassName)
+                .Handle("hIconSm", lpwcx->hIconSm);
         }
-        entry.Hex("style", lpwcx->style)
-            .Hex("lpfnWndProc", reinterpret_cast<std::uintptr_t>(lpwcx->lpfnWndProc))
-            .Number("cbClsExtra", lpwcx->cbClsExtra)
-            .Number("cbWndExtra", lpwcx->cbWndExtra)
-            .Handle("hInstance", lpwcx->hInstance)
-            .Handle("hIcon", lpwcx->hIcon)
-            .Handle("hCursor", lpwcx->hCursor)
-            .Handle("hbrBackground", lpwcx->hbrBackground)
-            .NameOrAtom("lpszMenuName", lpwcx->lpszMenuName)
-            .NameOrAtom("lpszClassName", lpwcx->lpszClassName)
-            .Handle("hIconSm", lpwcx->hIconSm);
-    }
-    entry.Record();
-    RegisterBuiltinClasses();
-    if (lpwcx == nullptr || lpwcx->cbSize != sizeof(WNDCLASSEXA) || lpwcx->lpszClassName == nullptr ||
-        IS_INTRESOURCE(lpwcx->lpszClassName) || lpwcx->lpfnWndProc == nullptr)
-        return 0;
-    if (ShouldFail("RegisterClassExA", lpwcx->lpszClassName)) return 0;
-    State& s = TheState();
-    if (const WindowClass* existing = FindClass(lpwcx->lpszClassName);
-        existing != nullptr && existing->builtin == BuiltinClass::None)
-        return 0;  // ERROR_CLASS_ALREADY_EXISTS
-    auto c = std::make_unique<WindowClass>();
-    c->name = lpwcx->lpszClassName;
-    c->atom = s.nextAtom++;
-    c->style = lpwcx->style;
-    c->proc = lpwcx->lpfnWndProc;
-    c->instance = lpwcx->hInstance;
-    const ATOM atom = c->atom;
-    // Ahead of the builtin classes: an application class of the same name wins, as on Windows.
-    s.classes.insert(s.classes.begin(), std::move(c));
-    return atom;
+        entry.Record();
+        RegisterBuiltinClasses();
+        if (lpwcx == nullptr || lpwcx->cbSize != sizeof(WNDCLASSEXA) || lpwcx->lpszClassName == nullptr ||
+            IS_INTRESOURCE(lpwcx->lpszClassName) || lpwcx->lpfnWndProc == nullptr)
+            return 0;
+        if (ShouldFail("RegisterClassExA", lpwcx->lpszClassName)) return 0;
+        State& s = TheState();
+        if (const WindowClass* existing = FindClass(lpwcx->lpszClassName);
+            existing != nullptr && existing->builtin == BuiltinClass::None)
+            return 0;  // ERROR_CLASS_ALREADY_EXISTS
+        auto c = std::make_unique<WindowClass>();
+        c->name = lpwcx->lpszClassName;
+        c->atom = s.nextAtom++;
+        c->style = lpwcx->style;
+        c->proc = lpwcx->lpfnWndProc;
+        c->instance = lpwcx->hInstance;
+        const ATOM atom = c->atom;
+        // Ahead of the builtin classes: an application class of the same name wins, as on Windows.
+        s.classes.insert(s.classes.begin(), std::move(c));
+        return atom;
+    });
 }
 
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
                             int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                             LPVOID lpParam)
 {
-    ProgramCall entry("CreateWindowExA");
-    entry.Hex("exStyle", dwExStyle)
-        .NameOrAtom("class", lpClassName)
-        .Text("title", lpWindowName)
-        .Hex("style", dwStyle)
-        .Number("x", X)
-        .Number("y", Y)
-        .Number("width", nWidth)
-        .Number("height", nHeight)
-        .Window("parent", hWndParent)
-        .Number("menu", reinterpret_cast<INT_PTR>(hMenu))
-        .Handle("instance", hInstance)
-        .Handle("param", lpParam)
-        .Record();
-    RegisterBuiltinClasses();
-    if (lpClassName == nullptr) return nullptr;
-    LayerCall call;
-    if (ShouldFail("CreateWindowExA", IS_INTRESOURCE(lpClassName) ? std::string_view{} : lpClassName)) return nullptr;
-    const WindowClass* windowClass = FindClass(lpClassName);
-    if (windowClass == nullptr) return nullptr;  // ERROR_CANNOT_FIND_WND_CLASS
-    const bool child = (dwStyle & WS_CHILD) != 0;
-    Window* parent = Lookup(hWndParent);
-    if (hWndParent != nullptr && (parent == nullptr || parent->destroying)) return nullptr;
-    if (child && parent == nullptr) return nullptr;  // ERROR_TLW_WITH_WSCHILD
+    return Guarded<HWND>(nullptr, [&]() -> HWND {
+        ProgramCall entry("CreateWindowExA");
+        entry.Hex("exStyle", dwExStyle)
+            .NameOrAtom("class", lpClassName)
+            .Text("title", lpWindowName)
+            .Hex("style", dwStyle)
+            .Number("x", X)
+            .Number("y", Y)
+            .Number("width", nWidth)
+            .Number("height", nHeight)
+            .Window("parent", hWndParent)
+            .Number("menu", reinterpret_cast<INT_PTR>(hMenu))
+            .Handle("instance", hInstance)
+            .Handle("param", lpParam)
+            .Record();
+        RegisterBuiltinClasses();
+        if (lpClassName == nullptr) return nullptr;
+        LayerCall call;
+        if (ShouldFail("CreateWindowExA", IS_INTRESOURCE(lpClassName) ? std::string_view{} : lpClassName))
+            return nullptr;
+        const WindowClass* windowClass = FindClass(lpClassName);
+        if (windowClass == nullptr) return nullptr;  // ERROR_CANNOT_FIND_WND_CLASS
+        const bool child = (dwStyle & WS_CHILD) != 0;
+        Window* parent = Lookup(hWndParent);
+        if (hWndParent != nullptr && (parent == nullptr || parent->destroying)) return nullptr;
+        if (child && parent == nullptr) return nullptr;  // ERROR_TLW_WITH_WSCHILD
 
-    State& s = TheState();
-    auto owned = std::make_unique<Window>();
-    Window& w = *owned;
-    w.handle = NewHandle();
-    w.windowClass = windowClass;
-    w.title = lpWindowName != nullptr ? lpWindowName : "";
-    w.style = dwStyle;
-    w.exStyle = dwExStyle;
-    w.x = X == CW_USEDEFAULT ? 0 : X;
-    w.y = Y == CW_USEDEFAULT ? 0 : Y;
-    w.width = nWidth == CW_USEDEFAULT ? 640 : std::max(nWidth, 0);
-    w.height = nWidth == CW_USEDEFAULT ? 480 : std::max(nHeight, 0);
-    // Owned top-level windows are plain top-level windows here.
-    w.parent = child ? hWndParent : nullptr;
-    w.id = child ? reinterpret_cast<INT_PTR>(hMenu) : 0;
-    const HWND handle = w.handle;
+        State& s = TheState();
+        auto owned = std::make_unique<Window>();
+        Window& w = *owned;
+        w.handle = NewHandle();
+        w.windowClass = windowClass;
+        w.title = lpWindowName != nullptr ? lpWindowName : "";
+        w.style = dwStyle;
+        w.exStyle = dwExStyle;
+        w.x = X == CW_USEDEFAULT ? 0 : X;
+        w.y = Y == CW_USEDEFAULT ? 0 : Y;
+        w.width = nWidth == CW_USEDEFAULT ? 640 : std::max(nWidth, 0);
+        w.height = nWidth == CW_USEDEFAULT ? 480 : std::max(nHeight, 0);
+        // Owned top-level windows are plain top-level windows here.
+        w.parent = child ? hWndParent : nullptr;
+        w.id = child ? reinterpret_cast<INT_PTR>(hMenu) : 0;
+        const HWND handle = w.handle;
 
-    if (!child) {
-        if (!Driver().CreateNativeWindow(handle, w.title.c_str(), w.x, w.y, w.width, w.height)) return nullptr;
-        w.nativeCreated = true;
-    }
-    s.windows.emplace(reinterpret_cast<std::uintptr_t>(handle), std::move(owned));
-    if (child) {
-        parent->children.push_back(handle);
-    } else {
-        s.topLevels.push_back(handle);
-    }
-
-    CREATESTRUCTA create{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
-                         lpWindowName, lpClassName, dwExStyle};
-    if (windowClass->builtin == BuiltinClass::ComboBox) InitialiseComboBox(w, create);
-    LRESULT created = 0;
-    try {
-        created = CallProcedure(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create));
-    } catch (...) {
-        // The creation never happened: no procedure runs again while the exception is
-        // in flight, and nothing of the window is left behind.
-        RemoveTree(handle);
-        throw;
-    }
-    Window* made = Lookup(handle);
-    if (made == nullptr) return nullptr;  // destroyed while being created
-    if (created == -1) {
-        DestroyWindow(handle);
-        return nullptr;
-    }
-    if (dwStyle & WS_VISIBLE) {
-        if (made->IsTopLevel()) {
-            ShowTopLevel(*made, true);
+        // The room the window will take in the lists, before anything is made: a creation
+        // that runs out of memory leaves nothing behind, and a destruction never needs any.
+        s.destroyed.reserve(s.windows.size() + s.destroyed.size() + 1);
+        if (child) {
+            parent->children.reserve(parent->children.size() + 1);
         } else {
+            s.topLevels.reserve(s.topLevels.size() + 1);
+        }
+        if (!child) {
+            if (!Driver().CreateNativeWindow(handle, w.title.c_str(), w.x, w.y, w.width, w.height)) return nullptr;
+            w.nativeCreated = true;
+        }
+        try {
+            s.windows.emplace(reinterpret_cast<std::uintptr_t>(handle), std::move(owned));
+        } catch (...) {
+            if (w.nativeCreated) Driver().DestroyNativeWindow(handle);
+            throw;
+        }
+        if (child) {
+            parent->children.push_back(handle);
+        } else {
+            s.topLevels.push_back(handle);
+        }
+
+        CREATESTRUCTA create{
+            lpParam,      hInstance,   hMenu,    hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
+            lpWindowName, lpClassName, dwExStyle};
+        if (windowClass->builtin == BuiltinClass::ComboBox) InitialiseComboBox(w, create);
+        LRESULT created = 0;
+        try {
+            created = CallProcedure(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create));
+        } catch (...) {
+            // The creation never happened: no procedure runs again while the exception is
+            // in flight, and nothing of the window is left behind.
+            RemoveTree(handle);
+            throw;
+        }
+        Window* made = Lookup(handle);
+        if (made == nullptr) return nullptr;  // destroyed while being created
+        if (created == -1) {
+            DestroyWindow(handle);
+            return nullptr;
+        }
+        if (dwStyle & WS_VISIBLE) {
+            if (made->IsTopLevel()) {
+                ShowTopLevel(*made, true);
+            } else {
+                TellDriverChanged(*made);
+            }
+        } else if (!made->IsTopLevel()) {
             TellDriverChanged(*made);
         }
-    } else if (!made->IsTopLevel()) {
-        TellDriverChanged(*made);
-    }
-    return Lookup(handle) != nullptr ? handle : nullptr;
+        return Lookup(handle) != nullptr ? handle : nullptr;
+    });
 }
 
 BOOL WINAPI DestroyWindow(HWND hWnd)
 {
-    ProgramCall entry("DestroyWindow");
-    entry.Window("window", hWnd).Record();
-    Window* w = Lookup(hWnd);
-    if (w == nullptr) return FALSE;  // ERROR_INVALID_WINDOW_HANDLE
-    if (w->destroying) return TRUE;
-    LayerCall call;
-    if (ShouldFail("DestroyWindow")) return FALSE;
-    State& s = TheState();
-    w->destroying = true;
-    if (w->IsTopLevel()) {
-        if (w->visible) {
-            w->visible = false;
-            Driver().ShowNativeWindow(hWnd, false);
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        ProgramCall entry("DestroyWindow");
+        entry.Window("window", hWnd).Record();
+        Window* w = Lookup(hWnd);
+        if (w == nullptr) return FALSE;  // ERROR_INVALID_WINDOW_HANDLE
+        if (w->destroying) return TRUE;
+        LayerCall call;
+        if (ShouldFail("DestroyWindow")) return FALSE;
+        State& s = TheState();
+        w->destroying = true;
+        if (w->IsTopLevel()) {
+            if (w->visible) {
+                w->visible = false;
+                Driver().ShowNativeWindow(hWnd, false);
+            }
+            if (s.activeWindow == hWnd) LeaveActiveWindow(hWnd);
         }
-        if (s.activeWindow == hWnd) LeaveActiveWindow(hWnd);
-    }
-    if (s.focus != nullptr && IsDescendant(s.focus, hWnd)) {
-        const HWND lost = s.focus;
-        s.focus = nullptr;
-        CallProcedure(lost, WM_KILLFOCUS, 0, 0);
-    }
-    if (s.capture != nullptr && IsDescendant(s.capture, hWnd)) ReleaseCapture(s.capture);
-    const HWND parentHandle = w->parent;
-    SendDestroyTree(hWnd);
-    Window* parent = Lookup(parentHandle);
-    RemoveTree(hWnd);
-    if (parent != nullptr) TellDriverChanged(*parent);
-    NotifyForegroundChange();
-    return TRUE;
+        if (s.focus != nullptr && IsDescendant(s.focus, hWnd)) {
+            const HWND lost = s.focus;
+            s.focus = nullptr;
+            CallProcedure(lost, WM_KILLFOCUS, 0, 0);
+        }
+        if (s.capture != nullptr && IsDescendant(s.capture, hWnd)) ReleaseCapture(s.capture);
+        const HWND parentHandle = w->parent;
+        SendDestroyTree(hWnd);
+        Window* parent = Lookup(parentHandle);
+        RemoveTree(hWnd);
+        if (parent != nullptr) TellDriverChanged(*parent);
+        NotifyForegroundChange();
+        return TRUE;
+    });
 }
 
 BOOL WINAPI IsWindow(HWND hWnd)
 {
-    ProgramCall entry("IsWindow");
-    entry.Window("window", hWnd).Record();
-    return Lookup(hWnd) != nullptr ? TRUE : FALSE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        ProgramCall entry("IsWindow");
+        entry.Window("window", hWnd).Record();
+        return Lookup(hWnd) != nullptr ? TRUE : FALSE;
+    });
 }
 
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
 {
-    ProgramCall entry("ShowWindow");
-    entry.Window("window", hWnd).ShowCommand("show", nCmdShow).Record();
-    Window* w = Lookup(hWnd);
-    if (w == nullptr) return FALSE;
-    LayerCall call;
-    const bool wasVisible = w->IsTopLevel() ? w->visible : (w->style & WS_VISIBLE) != 0;
-    const bool show = nCmdShow != SW_HIDE;
-    const bool activate = nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOW || nCmdShow == SW_SHOWMAXIMIZED ||
-                          nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWDEFAULT;
-    if (w->IsTopLevel()) {
-        if (show) {
-            ShowTopLevel(*w, activate);
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        ProgramCall entry("ShowWindow");
+        entry.Window("window", hWnd).ShowCommand("show", nCmdShow).Record();
+        Window* w = Lookup(hWnd);
+        if (w == nullptr) return FALSE;
+        LayerCall call;
+        const bool wasVisible = w->IsTopLevel() ? w->visible : (w->style & WS_VISIBLE) != 0;
+        const bool show = nCmdShow != SW_HIDE;
+        const bool activate = nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOW || nCmdShow == SW_SHOWMAXIMIZED ||
+                              nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWDEFAULT;
+        if (w->IsTopLevel()) {
+            if (show) {
+                ShowTopLevel(*w, activate);
+            } else {
+                HideTopLevel(*w);
+            }
         } else {
-            HideTopLevel(*w);
+            if (show) {
+                w->style |= WS_VISIBLE;
+            } else {
+                w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+            }
+            TellDriverChanged(*w);
         }
-    } else {
-        if (show) {
-            w->style |= WS_VISIBLE;
-        } else {
-            w->style &= ~static_cast<DWORD>(WS_VISIBLE);
-        }
-        TellDriverChanged(*w);
-    }
-    return wasVisible ? TRUE : FALSE;
+        return wasVisible ? TRUE : FALSE;
+    });
 }
 
 BOOL WINAPI UpdateWindow(HWND hWnd)
 {
-    ProgramCall entry("UpdateWindow");
-    entry.Window("window", hWnd).Record();
-    Window* w = Lookup(hWnd);
-    if (w == nullptr) return FALSE;
-    LayerCall call;
-    const bool visible = w->IsTopLevel() ? w->visible : (w->style & WS_VISIBLE) != 0;
-    if (visible && w->needsPaint) CallProcedure(hWnd, WM_PAINT, 0, 0);
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        ProgramCall entry("UpdateWindow");
+        entry.Window("window", hWnd).Record();
+        Window* w = Lookup(hWnd);
+        if (w == nullptr) return FALSE;
+        LayerCall call;
+        const bool visible = w->IsTopLevel() ? w->visible : (w->style & WS_VISIBLE) != 0;
+        if (visible && w->needsPaint) CallProcedure(hWnd, WM_PAINT, 0, 0);
+        return TRUE;
+    });
 }
 
 HWND WINAPI SetFocus(HWND hWnd)
 {
-    ProgramCall entry("SetFocus");
-    entry.Window("window", hWnd).Record();
-    State& s = TheState();
-    if (hWnd == nullptr) {
+    return Guarded<HWND>(nullptr, [&]() -> HWND {
+        ProgramCall entry("SetFocus");
+        entry.Window("window", hWnd).Record();
+        State& s = TheState();
+        if (hWnd == nullptr) {
+            LayerCall call;
+            return SetFocusTo(nullptr);
+        }
+        Window* w = Lookup(hWnd);
+        if (w == nullptr) return nullptr;  // ERROR_INVALID_WINDOW_HANDLE
         LayerCall call;
-        return SetFocusTo(nullptr);
-    }
-    Window* w = Lookup(hWnd);
-    if (w == nullptr) return nullptr;  // ERROR_INVALID_WINDOW_HANDLE
-    LayerCall call;
-    Window* top = TopLevelOf(w);
-    if (!s.appActive) {
-        // Another application has the focus: the window gets it when its own comes back.
-        top->lastFocus = hWnd;
-        return nullptr;
-    }
-    if (s.activeWindow != top->handle) ActivateWindow(top->handle, false);
-    if (Lookup(hWnd) == nullptr) return nullptr;
-    return SetFocusTo(hWnd);
+        Window* top = TopLevelOf(w);
+        if (!s.appActive) {
+            // Another application has the focus: the window gets it when its own comes back.
+            top->lastFocus = hWnd;
+            return nullptr;
+        }
+        if (s.activeWindow != top->handle) ActivateWindow(top->handle, false);
+        if (Lookup(hWnd) == nullptr) return nullptr;
+        return SetFocusTo(hWnd);
+    });
 }
 
 HWND WINAPI GetFocus(VOID)
 {
-    ProgramCall entry("GetFocus");
-    entry.Record();
-    return TheState().focus;
+    return Guarded<HWND>(nullptr, [&]() -> HWND {
+        ProgramCall entry("GetFocus");
+        entry.Record();
+        return TheState().focus;
+    });
 }
 
 HWND WINAPI GetForegroundWindow(VOID)
 {
-    ProgramCall entry("GetForegroundWindow");
-    entry.Record();
-    const State& s = TheState();
-    return s.appActive ? s.activeWindow : nullptr;
+    return Guarded<HWND>(nullptr, [&]() -> HWND {
+        ProgramCall entry("GetForegroundWindow");
+        entry.Record();
+        const State& s = TheState();
+        return s.appActive ? s.activeWindow : nullptr;
+    });
 }
 
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
-    ProgramCall entry("DefWindowProcA");
-    entry.Window("window", hWnd).Message("message", Msg).Hex("wParam", wParam).Number("lParam", lParam).Record();
-    Window* w = Lookup(hWnd);
-    if (w == nullptr) return 0;
-    switch (Msg) {
-    case WM_CLOSE:
-        DestroyWindow(hWnd);
-        return 0;
-    case WM_PAINT:
-        w->needsPaint = false;
-        return 0;
-    default:
-        return 0;
-    }
+    return Guarded<LRESULT>(0, [&]() -> LRESULT {
+        ProgramCall entry("DefWindowProcA");
+        entry.Window("window", hWnd).Message("message", Msg).Hex("wParam", wParam).Number("lParam", lParam).Record();
+        Window* w = Lookup(hWnd);
+        if (w == nullptr) return 0;
+        switch (Msg) {
+        case WM_CLOSE:
+            DestroyWindow(hWnd);
+            return 0;
+        case WM_PAINT:
+            w->needsPaint = false;
+            return 0;
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(w->title.size());
+        default:
+            return 0;
+        }
+    });
 }
 
 BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect)
 {
-    ProgramCall entry("GetClientRect");
-    entry.Window("window", hWnd).Record();
-    Window* w = Lookup(hWnd);
-    if (w == nullptr || lpRect == nullptr) return FALSE;
-    *lpRect = RECT{0, 0, w->width, w->height};
-    return TRUE;
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        ProgramCall entry("GetClientRect");
+        entry.Window("window", hWnd).Record();
+        Window* w = Lookup(hWnd);
+        if (w == nullptr || lpRect == nullptr) return FALSE;
+        *lpRect = RECT{0, 0, w->width, w->height};
+        return TRUE;
+    });
 }

@@ -140,6 +140,11 @@ const std::vector<Frame>& KeptFrames();
 // (null: no observer). The observer may Play more events: a long run can be scripted a
 // little at a time, and memory or allocations sampled at chosen frames.
 void OnPresent(void (*observer)(long frameNumber));
+// Calls observer when the program waits for input and the script can give nothing now,
+// before the run ends there (null: no observer). An observer that plays events that can
+// come (after Reset, say, which also forgets the observer) lets the run go on, as a user
+// who tries again.
+void OnScriptEnd(void (*observer)());
 
 // ---- Records
 
@@ -202,8 +207,8 @@ void ClearFaults();
 // the position it was created at.
 POINT Cursor();
 
-// Forgets the script, the records, the kept frames, the faults and the present observer
-// (not the layer's windows or objects).
+// Forgets the script, the records, the kept frames, the faults and the observers (not the
+// layer's windows or objects).
 void Reset();
 
 }  // namespace headless

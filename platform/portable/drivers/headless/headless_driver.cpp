@@ -7,6 +7,7 @@
 #include <map>
 #include <new>
 #include <set>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/portable/drivers/headless/headless.h"
@@ -45,6 +46,7 @@ struct Driver final : portable::DisplayDriver {
     std::vector<Frame> kept;
     bool recordingFrames = true;
     void (*presentObserver)(long) = nullptr;
+    void (*scriptEndObserver)() = nullptr;
 
     POINT cursor{};
     std::vector<MessageBoxRecord> boxes;
@@ -119,15 +121,26 @@ struct Driver final : portable::DisplayDriver {
         if (!Ready()) return false;
         Event event = std::move(script.front());
         script.pop_front();
+        try {
+            Deliver(event);
+        } catch (...) {
+            // The layer could not take the event (it ran out of memory): it comes again at
+            // the next look, as input the system could not queue yet would.
+            script.push_front(std::move(event));
+            throw;
+        }
         ++eventsTaken;
         gateStarted = false;
-        Deliver(event);
         return true;
     }
 
-    void WaitEvent(const char* waitingIn) override
+    bool WaitEvent(const char* waitingIn) override
     {
-        if (Ready()) return;
+        if (Ready()) return true;
+        if (scriptEndObserver != nullptr) {
+            scriptEndObserver();
+            if (Ready()) return true;
+        }
         std::string why;
         if (script.empty()) {
             why = "the script is used up";
@@ -141,6 +154,15 @@ struct Driver final : portable::DisplayDriver {
                      why.c_str(), eventsTaken, waitingIn);
         std::fflush(nullptr);
         std::_Exit(kScriptExhaustedStatus);
+    }
+
+    // For real: a program whose waits keep failing is seen to sleep, not to spin. A script
+    // that has an event ready cuts it short, as input arriving would.
+    void BackOff(int milliseconds) override
+    {
+        if (Ready()) return;
+        const timespec pause{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+        ::nanosleep(&pause, nullptr);
     }
 
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style) override
@@ -467,6 +489,8 @@ const std::vector<Frame>& KeptFrames() { return TheDriver().kept; }
 
 void OnPresent(void (*observer)(long frameNumber)) { TheDriver().presentObserver = observer; }
 
+void OnScriptEnd(void (*observer)()) { TheDriver().scriptEndObserver = observer; }
+
 const std::vector<MessageBoxRecord>& MessageBoxes() { return TheDriver().boxes; }
 
 const std::vector<std::string>& DebugLines() { return TheDriver().debugLines; }
@@ -538,6 +562,7 @@ void Reset()
     d.faults.clear();
     d.throws.clear();
     d.presentObserver = nullptr;
+    d.scriptEndObserver = nullptr;
 }
 
 }  // namespace headless

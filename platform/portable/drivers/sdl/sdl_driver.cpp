@@ -19,6 +19,7 @@
 #include "platform/portable/drivers/sdl/key_translation.h"
 #include "platform/portable/drivers/sdl/paint_surface.h"
 #include "platform/portable/drivers/sdl/renderer_choice.h"
+#include "platform/portable/drivers/sdl/video_choice.h"
 
 namespace portable {
 
@@ -71,25 +72,21 @@ int ButtonIndex(Uint8 sdlButton)
 
 constexpr int kWheelNotch = 120;
 
-bool IsSet(const char* variable)
+std::string Variable(const char* variable)
 {
     const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
+    return value != nullptr ? value : "";
 }
 
-// The video drivers of the desktops this session names. Left to itself SDL would go on to
-// its offscreen and dummy drivers when no desktop answers, and the program would then wait
-// for input that nobody can give; an empty list means there is no display to try.
-std::string DesktopVideoDrivers()
+// SDL before 2.28.5 keeps a window's libdecor frame after the window is destroyed, and the
+// compositor's next configure of that frame (the settings window losing activation to the
+// render window, say) runs SDL's handler on the freed window. Plain xdg-shell windows
+// leave nothing behind; they are decorated by compositors that offer xdg-decoration.
+bool SdlLeavesDecorationFramesBehind()
 {
-    std::string drivers;
-    if (IsSet("DISPLAY")) {
-        drivers = "x11";
-    }
-    if (IsSet("WAYLAND_DISPLAY")) {
-        drivers += drivers.empty() ? "wayland" : ",wayland";
-    }
-    return drivers;
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    return SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) < SDL_VERSIONNUM(2, 28, 5);
 }
 
 // A frame goes from the back buffer to memory that the window system reads, not this
@@ -164,28 +161,21 @@ bool SdlDriver::StartVideo()
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     // The click that activates a window also reaches it, as on the platform.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SdlLeavesDecorationFramesBehind()) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_OVERRIDE);
+    }
     // A video driver the person chose with SDL_VIDEODRIVER is theirs to have, offscreen
     // and dummy included.
-    std::string tried;
-    if (IsSet("SDL_VIDEODRIVER")) {
-        tried = std::string("SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER");
-    } else {
-        const std::string drivers = DesktopVideoDrivers();
-        if (drivers.empty()) {
-            std::fprintf(stderr, "%s: no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can be shown\n",
-                         program_invocation_short_name);
-            return false;
-        }
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
-        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-            if (IsSet(variable)) {
-                tried += std::string(tried.empty() ? "" : ", ") + variable + "=" + std::getenv(variable);
-            }
-        }
+    const VideoChoice choice = ChooseVideoDrivers(
+        {Variable("DISPLAY"), Variable("WAYLAND_DISPLAY"), Variable("SDL_VIDEODRIVER")}, AskWaylandCompositor);
+    if (choice.drivers.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, choice.refusal.c_str());
+        return false;
     }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.drivers.c_str(), SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "%s: no display can be opened (%s): %s\n", program_invocation_short_name, tried.c_str(),
-                     SDL_GetError());
+        std::fprintf(stderr, "%s: no display can be opened (%s): %s\n", program_invocation_short_name,
+                     choice.tried.c_str(), SDL_GetError());
         return false;
     }
     // Keys arrive as key events only; characters are made by TranslateMessage.
@@ -461,23 +451,53 @@ bool SdlDriver::PollEvent()
     } else if (!videoStarted || SDL_PollEvent(&event) == 0) {
         return false;
     }
-    Deliver(event);
+    try {
+        Deliver(event);
+    } catch (...) {
+        // The layer could not take the event (it ran out of memory): it comes again at the
+        // next look instead of being lost.
+        pending = event;
+        throw;
+    }
     return true;
 }
 
-void SdlDriver::WaitEvent(const char* waitingIn)
+bool SdlDriver::WaitEvent(const char* waitingIn)
 {
     if (pending) {
-        return;
+        return true;
     }
     if (!videoStarted || windows.empty()) {
         Fatal(std::string(waitingIn) + " waits for input, but no window is open: no input can ever come");
     }
     SDL_Event event;
     if (SDL_WaitEvent(&event) == 0) {
-        Fatal(std::string(waitingIn) + " cannot wait for input: " + SDL_GetError());
+        // The program sees its wait fail, as when the system cannot read its queue; one line
+        // says why, however often the program tries again.
+        if (!waitFailureReported) {
+            waitFailureReported = true;
+            std::fprintf(stderr, "%s cannot wait for input: %s\n", waitingIn, SDL_GetError());
+        }
+        return false;
     }
     pending = event;
+    return true;
+}
+
+void SdlDriver::BackOff(int milliseconds)
+{
+    if (pending) {
+        return;
+    }
+    const Uint32 start = SDL_GetTicks();
+    if (videoStarted && SDL_WaitEventTimeout(nullptr, milliseconds) == 1) {
+        return;
+    }
+    // A wait that failed at once must not make the pause shorter.
+    const Uint32 waited = SDL_GetTicks() - start;
+    if (waited < static_cast<Uint32>(milliseconds)) {
+        SDL_Delay(static_cast<Uint32>(milliseconds) - waited);
+    }
 }
 
 void SdlDriver::Deliver(const SDL_Event& event)

@@ -30,7 +30,8 @@ public:
     void Present(HWND window, const std::uint32_t* pixels, int pitchBytes, int width, int height) override;
 
     bool PollEvent() override;
-    void WaitEvent(const char* waitingIn) override;
+    bool WaitEvent(const char* waitingIn) override;
+    void BackOff(int milliseconds) override;
 
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style) override;
     void DebugOutput(const char* text) override;
@@ -86,6 +87,7 @@ private:
     bool videoStarted = false;
     std::vector<std::unique_ptr<NativeWindow>> windows;
     std::optional<SDL_Event> pending;  // taken by WaitEvent, delivered by the next PollEvent
+    bool waitFailureReported = false;
     ControlFont font;
     bool fontProblemShown = false;
     // Where pop-ups cannot be made, open lists are drawn inside their windows instead.

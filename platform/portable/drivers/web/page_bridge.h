@@ -95,8 +95,10 @@ int raycast_page_take_event(portable::web::PageEvent* event);
 void raycast_page_wait_event();
 // until the browser draws its next frame, or the page loses the user's attention,
 void raycast_page_wait_frame();
-// for one turn of the browser's task loop.
+// for one turn of the browser's task loop,
 void raycast_page_yield();
+// for about milliseconds (a wait of the layer's that failed backs off so).
+void raycast_page_sleep(int milliseconds);
 
 // ---- Reporting
 
@@ -106,8 +108,5 @@ int raycast_page_message_box(std::int32_t owner, const char* text, int textLengt
                              int captionLength, int withCancel, int icon);
 void raycast_page_debug_output(const char* text, int length);
 void raycast_page_cursor_position(std::int32_t* x, std::int32_t* y);
-// The page address's "fail" parameter (see WebDriver::ShouldFail) into buffer, NUL-terminated;
-// returns its length, 0 when there is none.
-int raycast_page_failing_calls(char* buffer, int capacity);
 
 }  // extern "C"

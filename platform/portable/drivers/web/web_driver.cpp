@@ -13,6 +13,12 @@
 #include "platform/portable/drivers/web/key_translation.h"
 #include "platform/portable/drivers/web/paint_surface.h"
 
+#ifdef RAYCAST_WEB_TEST_HOOKS
+// From the test build's own imports (test_hooks.js): the page address's "fail" parameter
+// into buffer, NUL-terminated; its length, 0 when there is none.
+extern "C" int raycast_page_failing_calls(char* buffer, int capacity);
+#endif
+
 namespace portable {
 
 DisplayDriver& GetDisplayDriver()
@@ -59,6 +65,7 @@ int ButtonIndex(std::int32_t browserButton)
 // loops give it back long before.
 constexpr double kLongestHold = 100.0;  // ms
 
+#ifdef RAYCAST_WEB_TEST_HOOKS
 std::vector<std::string> SplitCommas(const std::string& text)
 {
     std::vector<std::string> parts;
@@ -72,16 +79,19 @@ std::vector<std::string> SplitCommas(const std::string& text)
     }
     return parts;
 }
+#endif
 
 }  // namespace
 
 void WebDriver::Attach(DriverHost& driverHost)
 {
     host = &driverHost;
+#ifdef RAYCAST_WEB_TEST_HOOKS
     char requested[512];
     if (raycast_page_failing_calls(requested, sizeof requested) > 0) {
         failingCalls = SplitCommas(requested);
     }
+#endif
     NoteYield();
 }
 
@@ -253,19 +263,40 @@ bool WebDriver::PollEvent()
 {
     KeepPageResponsive();
     PageEvent event{};
-    if (raycast_page_take_event(&event) == 0) {
+    if (pending) {
+        event = *pending;
+        pending.reset();
+    } else if (raycast_page_take_event(&event) == 0) {
         return false;
     }
-    Deliver(event);
+    try {
+        Deliver(event);
+    } catch (...) {
+        // The layer could not take the event (it ran out of memory): it comes again at the
+        // next look instead of being lost.
+        pending = event;
+        throw;
+    }
     return true;
 }
 
-void WebDriver::WaitEvent(const char* waitingIn)
+bool WebDriver::WaitEvent(const char* waitingIn)
 {
+    if (pending) {
+        return true;
+    }
     if (windows.empty()) {
         Fatal(std::string(waitingIn) + " waits for input, but no window is open: no input can ever come");
     }
     raycast_page_wait_event();
+    NoteYield();
+    return true;
+}
+
+void WebDriver::BackOff(int milliseconds)
+{
+    // The page goes on meanwhile; input that arrives waits for the program's next look.
+    raycast_page_sleep(milliseconds);
     NoteYield();
 }
 
@@ -353,6 +384,7 @@ POINT WebDriver::CursorPosition()
     return POINT{x, y};
 }
 
+#ifdef RAYCAST_WEB_TEST_HOOKS
 bool WebDriver::ShouldFail(std::string_view name, std::string_view detail)
 {
     for (const std::string& call : failingCalls) {
@@ -366,6 +398,7 @@ bool WebDriver::ShouldFail(std::string_view name, std::string_view detail)
     }
     return false;
 }
+#endif
 
 }  // namespace web
 

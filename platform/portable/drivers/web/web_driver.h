@@ -13,13 +13,16 @@
 // browsers grant only to pages served with cross-origin isolation headers: no longer a
 // site that any static file server can serve.)
 //
-// A test hook: the page's address may name platform calls that fail every time they are
-// made, "?fail=CreateDevice" or "?fail=Direct3DCreate9,D3DXCreateFontA" (a name, or
-// name.detail such as CreateWindowExA.ComboBox), so that a browser test can make the
-// program report its errors.
+// A test hook, only in the browser tests' build of the driver (RAYCAST_WEB_TEST_HOOKS,
+// raycast_driver_web_test): the page's address may name platform calls that fail every
+// time they are made, "?fail=CreateDevice" or "?fail=Direct3DCreate9,D3DXCreateFontA" (a
+// name, or name.detail such as CreateWindowExA.ComboBox), so that a browser test can make
+// the program report its errors. The site that is served has no such hook: a link can
+// make no visitor's program fail.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,13 +43,16 @@ public:
     void Present(HWND window, const std::uint32_t* pixels, int pitchBytes, int width, int height) override;
 
     bool PollEvent() override;
-    void WaitEvent(const char* waitingIn) override;
+    bool WaitEvent(const char* waitingIn) override;
+    void BackOff(int milliseconds) override;
 
     int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style) override;
     void DebugOutput(const char* text) override;
     POINT CursorPosition() override;
 
+#ifdef RAYCAST_WEB_TEST_HOOKS
     bool ShouldFail(std::string_view name, std::string_view detail) override;
+#endif
 
 private:
     struct NativeWindow {
@@ -69,7 +75,10 @@ private:
 
     DriverHost* host = nullptr;
     std::vector<std::unique_ptr<NativeWindow>> windows;
+    std::optional<PageEvent> pending;  // an event the layer could not take, delivered again
+#ifdef RAYCAST_WEB_TEST_HOOKS
     std::vector<std::string> failingCalls;
+#endif
     double lastYield = 0;  // ms, emscripten_get_now()
 };
 

@@ -114,6 +114,11 @@ mergeInto(LibraryManager.library, {
     raycastSuspend(function(resume) { raycastPage.afterTask(resume); });
   },
 
+  raycast_page_sleep__deps: ['$raycastSuspend'],
+  raycast_page_sleep: function(milliseconds) {
+    raycastSuspend(function(resume) { setTimeout(resume, milliseconds); });
+  },
+
   raycast_page_message_box__deps: ['$raycastSuspend', '$raycastText'],
   raycast_page_message_box: function(owner, text, textLength, caption, captionLength, withCancel, icon) {
     var message = raycastText(text, textLength);
@@ -132,11 +137,5 @@ mergeInto(LibraryManager.library, {
     var at = raycastPage.cursorPosition();
     HEAP32[x >> 2] = at.x;
     HEAP32[y >> 2] = at.y;
-  },
-
-  raycast_page_failing_calls: function(buffer, capacity) {
-    var names = raycastPage.failingCalls();
-    if (!names) return 0;
-    return stringToUTF8(names, buffer, capacity);
   },
 });

@@ -704,8 +704,6 @@
 
   page.cursorPosition = () => ({x: cursor.x, y: cursor.y});
 
-  page.failingCalls = () => new URLSearchParams(window.location.search).get('fail') || '';
-
   // ---- The program's life
 
   function closeEverything() {
