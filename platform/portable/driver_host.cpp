@@ -44,6 +44,8 @@ public:
 
     void FocusChange(HWND window, bool gained) override { user32::FocusChange(window, gained); }
 
+    void MovedOrMinimised(HWND window) override { user32::MovedOrMinimised(window); }
+
     void MessageFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
     {
         PostMessageA(window, message, wParam, lParam);

@@ -30,6 +30,9 @@ Scenarios:
   error_box     with Direct3D device creation made to fail (the ?fail= hook of the tests'
                 own build of the site), the program's two error boxes appear in turn, block
                 it, and OK ends it with 0
+  failing_wait  with every WaitMessage made to fail (the tests' own build of the site), the
+                program whose focus is elsewhere runs a small part of the time, not all of
+                it: a wait that fails backs off instead of spinning
   no_fault_hooks  the site as it is served ignores ?fail=: asked to fail the device, the
                 presents and the waits, it draws its frames with no box, waits for input
                 without drawing once the focus is elsewhere, and ends with 0
@@ -54,6 +57,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.remote.remote_connection import RemoteConnection
 from selenium.webdriver.support.ui import WebDriverWait
 
 SETTINGS = 'Raycast Demo'
@@ -100,6 +104,9 @@ def start_browser(profile):
     for argument in arguments:
         options.add_argument(argument)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    # A page too busy to answer (a program that spins) fails a command after a while
+    # instead of holding the test for ever.
+    RemoteConnection.set_timeout(2 * WAIT)
     service = Service(shutil.which('chromedriver') or '/usr/bin/chromedriver')
     return webdriver.Chrome(service=service, options=options)
 
@@ -569,12 +576,7 @@ def scenario_error_box(browser, server, renderer, work):
     wait_for_exit(browser, 0)
 
 
-def scenario_no_fault_hooks(browser, server, renderer, work):
-    open_page(browser, server, '?fail=CreateDevice,Present,WaitMessage,MessageBoxA')
-    start_render_window(browser, (640, 480))
-    if browser.execute_script('return document.querySelectorAll(".message-box").length') != 0:
-        raise Failure('a box appeared on the served page asked to fail')
-    # The frame loop's wait: with the focus elsewhere the program sleeps in it.
+def click_beside_the_windows(browser):
     desktop = browser.execute_script("""
         const r = document.getElementById('desktop').getBoundingClientRect();
         return [r.right - 20, r.top + 20];""")
@@ -582,6 +584,33 @@ def scenario_no_fault_hooks(browser, server, renderer, work):
     actions.pointer_action.move_to_location(int(desktop[0]), int(desktop[1]))
     actions.pointer_action.click()
     actions.perform()
+
+
+def scenario_failing_wait(browser, server, renderer, work):
+    open_page(browser, server, '?fail=WaitMessage')
+    start_render_window(browser, (640, 480))
+    click_beside_the_windows(browser)
+    frames = presented_frames(browser)
+    start = browser.execute_script('return [raycastPage.runningTime, performance.now()]')
+    time.sleep(2)
+    end = browser.execute_script('return [raycastPage.runningTime, performance.now()]')
+    ran, elapsed = end[0] - start[0], end[1] - start[1]
+    if presented_frames(browser) != frames:
+        raise Failure('the program went on drawing with the focus elsewhere')
+    # Spinning, the program runs all the time but for the page's turns every 100 ms.
+    if ran > elapsed / 4:
+        raise Failure('the program ran %.0f ms of %.0f ms while its waits failed: it spins' % (ran, elapsed))
+    print('waits failing: the program ran %.0f ms of %.0f ms' % (ran, elapsed))
+    close_render_window(browser)
+
+
+def scenario_no_fault_hooks(browser, server, renderer, work):
+    open_page(browser, server, '?fail=CreateDevice,Present,WaitMessage,MessageBoxA')
+    start_render_window(browser, (640, 480))
+    if browser.execute_script('return document.querySelectorAll(".message-box").length') != 0:
+        raise Failure('a box appeared on the served page asked to fail')
+    # The frame loop's wait: with the focus elsewhere the program sleeps in it.
+    click_beside_the_windows(browser)
     expect_idle(browser, 'after a click beside the windows')
     print('?fail= ignored: frames, no box, and the program waits for input without drawing')
     close_render_window(browser)
@@ -594,6 +623,7 @@ SCENARIOS = {
     'cancel': scenario_cancel,
     'error_box': scenario_error_box,
     'no_fault_hooks': scenario_no_fault_hooks,
+    'failing_wait': scenario_failing_wait,
 }
 
 
@@ -627,9 +657,17 @@ def main():
             print('page at the failure: %s/page-at-failure.png, console: %s/console.txt' % (work, work),
                   file=sys.stderr)
         return 1
+    except Exception as error:
+        # A command the page never answered, for one: no screenshot of a page that is busy.
+        print('FAIL: %s: %s' % (type(error).__name__, error), file=sys.stderr)
+        return 1
     finally:
         if browser is not None:
-            browser.quit()
+            try:
+                browser.quit()
+            except Exception:
+                # The browser does not answer: end its driver, which ends the browser.
+                browser.service.stop()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
 

@@ -102,6 +102,7 @@ public:
     {
         Line(std::string("focus ") + NameOf(window) + (gained ? " gained" : " lost"));
     }
+    void MovedOrMinimised(HWND window) override { Line(std::string("moved ") + NameOf(window)); }
 
     std::string_view WindowTitle(HWND window) const override
     {

@@ -116,15 +116,32 @@ TEST_F(Controls, ComboBoxHandlesTheUsersClicksAndKeys)
                 headless::MouseUp("Settings", ItemCentre(3).x, ItemCentre(3).y)}}),
          3,
          {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, selectionChanged}},
+        // In the closed list a key's new selection is ended at once; Down at the last item
+        // changes nothing.
         {"pick an item, then Down and Up on the closed focused list",
          Join({ClickAt(FieldCentre()), ClickAt(ItemCentre(3)), headless::KeyPress(VK_DOWN),
                headless::KeyPress(VK_UP)}),
          2,
-         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, selectionChanged, selectionChanged}},
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, selectionChanged, CBN_SELENDOK, selectionChanged}},
         {"click an item area while the list is closed hits the other control or nothing",
          ClickAt(ItemCentre(1)),
          0,
          {}},
+        // The window manager moving the window takes the mouse: the list closes as it was.
+        {"open, the window is moved",
+         Join({ClickAt(FieldCentre()), {headless::Moved("Settings", 40, 60)}}),
+         0,
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}},
+        {"open, Down, the window is moved: the selection goes back",
+         Join({ClickAt(FieldCentre()), headless::KeyPress(VK_DOWN), {headless::Moved("Settings", 0, 0)}}),
+         0,
+         {CBN_SETFOCUS, CBN_DROPDOWN, selectionChanged, CBN_SELENDCANCEL, CBN_CLOSEUP, selectionChanged}},
+        {"press on the box, the window is moved, release over an item",
+         {headless::MouseDown("Settings", FieldCentre().x, FieldCentre().y), headless::Moved("Settings", 40, 60),
+          headless::MouseMove("Settings", ItemCentre(3).x, ItemCentre(3).y),
+          headless::MouseUp("Settings", ItemCentre(3).x, ItemCentre(3).y)},
+         0,
+         {CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,9 +153,12 @@ TEST_F(Controls, ComboBoxHandlesTheUsersClicksAndKeys)
         EXPECT_EQ(headless::PendingEvents(), 0u);
         EXPECT_EQ(Selection(), c.selection);
         EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
-        // Focus leaving the list tells the parent too; drop that tail for the comparison.
+        // Focus leaving the list cancels the selection and tells the parent too; drop that
+        // tail for the comparison.
         SetFocus(settings);
-        if (!g_commands.empty() && g_commands.back() == CBN_KILLFOCUS) g_commands.pop_back();
+        const std::size_t count = g_commands.size();
+        if (count >= 2 && g_commands[count - 2] == CBN_SELENDCANCEL && g_commands[count - 1] == CBN_KILLFOCUS)
+            g_commands.resize(count - 2);
         EXPECT_EQ(g_commands, c.notifications);
     }
 }
@@ -197,6 +217,10 @@ TEST_F(Controls, ButtonClicksOnReleaseOverIt)
          1},
         {"space bar on the focused button", Join({ClickAt(centre), headless::KeyPress(VK_SPACE)}), 2},
         {"a right click does nothing", headless::Click("Settings", centre.x, centre.y, 1), 0},
+        {"press, the window is moved, release over it",
+         {headless::MouseDown("Settings", centre.x, centre.y), headless::Moved("Settings", 40, 60),
+          headless::MouseUp("Settings", centre.x, centre.y)},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -344,6 +368,8 @@ TEST_F(Controls, ComboBoxSelectsTheNextItemStartingWithATypedCharacter)
     const std::vector<std::string> reds{"Red", "Rose", "green", "Ruby"};
     const std::vector<std::string> sizes{"320x240", "640x480"};
     const int selectionChanged = CBN_SELCHANGE;
+    // In the closed list each new selection is ended at once, then reported.
+    const int ended = CBN_SELENDOK;
     struct Case {
         const char* what;
         const std::vector<std::string>& items;
@@ -353,17 +379,17 @@ TEST_F(Controls, ComboBoxSelectsTheNextItemStartingWithATypedCharacter)
         std::vector<int> notifications;
     };
     const Case cases[] = {
-        {"g on the closed list picks Green", colours, 0, Type("g"), 2, {selectionChanged}},
-        {"a capital picks the same", colours, 0, Type("G"), 2, {selectionChanged}},
-        {"b goes forward past the others", colours, 1, Type("b"), 3, {selectionChanged}},
-        {"z goes round past the end", colours, 3, Type("z"), 0, {selectionChanged}},
+        {"g on the closed list picks Green", colours, 0, Type("g"), 2, {ended, selectionChanged}},
+        {"a capital picks the same", colours, 0, Type("G"), 2, {ended, selectionChanged}},
+        {"b goes forward past the others", colours, 1, Type("b"), 3, {ended, selectionChanged}},
+        {"z goes round past the end", colours, 3, Type("z"), 0, {ended, selectionChanged}},
         {"a letter no item starts with changes nothing", colours, 1, Type("x"), 1, {}},
         {"the only item with its letter stays, without a notification", colours, 2, Type("g"), 2, {}},
         {"the same letter again walks through its items and round", reds, 0, Type("rrr"), 0,
-         {selectionChanged, selectionChanged, selectionChanged}},
-        {"capitals and small letters are one", reds, 0, Type("G"), 2, {selectionChanged}},
-        {"without a selection the first item with the letter", reds, -1, Type("r"), 0, {selectionChanged}},
-        {"digits too", sizes, 1, Type("3"), 0, {selectionChanged}},
+         {ended, selectionChanged, ended, selectionChanged, ended, selectionChanged}},
+        {"capitals and small letters are one", reds, 0, Type("G"), 2, {ended, selectionChanged}},
+        {"without a selection the first item with the letter", reds, -1, Type("r"), 0, {ended, selectionChanged}},
+        {"digits too", sizes, 1, Type("3"), 0, {ended, selectionChanged}},
         {"space and other keys without an item do nothing", colours, 1, headless::KeyPress(VK_SPACE), 1, {}},
         {"in the open list a letter moves the highlight; Return takes it", colours, 0,
          Join({ClickAt(FieldCentre()), Type("b"), headless::KeyPress(VK_RETURN)}), 3,
@@ -396,6 +422,8 @@ TEST_F(Controls, ComboBoxSelectsTheNextItemStartingWithATypedCharacter)
 TEST_F(Controls, ComboBoxListAndWheelTurnOneItemPerNotch)
 {
     const int selectionChanged = CBN_SELCHANGE;
+    // Each notch's new selection in the closed list is ended at once, then reported.
+    const int ended = CBN_SELENDOK;
     struct Case {
         const char* what;
         std::vector<int> turns;  // WM_MOUSEWHEEL deltas, positive away from the user
@@ -403,14 +431,14 @@ TEST_F(Controls, ComboBoxListAndWheelTurnOneItemPerNotch)
         std::vector<int> notifications;
     };
     const Case cases[] = {
-        {"one notch towards the user: the next item", {-WHEEL_DELTA}, 1, {selectionChanged}},
+        {"one notch towards the user: the next item", {-WHEEL_DELTA}, 1, {ended, selectionChanged}},
         {"one notch away at the first item: nothing", {WHEEL_DELTA}, 0, {}},
         {"down two, up one", {-WHEEL_DELTA, -WHEEL_DELTA, WHEEL_DELTA}, 1,
-         {selectionChanged, selectionChanged, selectionChanged}},
-        {"two notches at once are two items, each told", {-2 * WHEEL_DELTA}, 2, {selectionChanged, selectionChanged}},
+         {ended, selectionChanged, ended, selectionChanged, ended, selectionChanged}},
+        {"two notches at once are two items, each told", {-2 * WHEEL_DELTA}, 2, {ended, selectionChanged, ended, selectionChanged}},
         {"past the last item it stops there", {-10 * WHEEL_DELTA}, 3,
-         {selectionChanged, selectionChanged, selectionChanged}},
-        {"quarter notches add up to one", {-30, -30, -30, -30}, 1, {selectionChanged}},
+         {ended, selectionChanged, ended, selectionChanged, ended, selectionChanged}},
+        {"quarter notches add up to one", {-30, -30, -30, -30}, 1, {ended, selectionChanged}},
         {"three quarters are not a notch", {-30, -30, -30}, 0, {}},
         {"turning back forgets the other way's part", {-90, 30, -90}, 0, {}},
     };
@@ -510,4 +538,53 @@ TEST_F(Controls, OpenListIsAPopUpThatMayReachPastTheParent)
         EXPECT_EQ(SendMessageA(low, CB_GETDROPPEDSTATE, 0, 0), FALSE);
         EXPECT_EQ(SendMessageA(low, CB_GETCURSEL, 0, 0), 3);
     }
+}
+
+TEST_F(Controls, OpenListGoesAboveItsBoxWhereTheScreenHasNoRoomBelow)
+{
+    // The settings window's client area at (100, y) of a screen 800 wide whose usable part
+    // ends at screenBottom; the list of four rows below the box needs 4 * kComboItemHeight.
+    const int listHeight = 4 * controls::kComboItemHeight;
+    const int lastBoxTop = 560 - controls::kComboFieldHeight - listHeight;  // on the screen, still room below
+    struct Case {
+        const char* what;
+        int screenBottom;
+        int windowY;
+        bool above;
+    };
+    const Case cases[] = {
+        {"room below to the screen's last row", 560, lastBoxTop - comboPlace.y, false},
+        {"a row short below, room above", 560, lastBoxTop - comboPlace.y + 1, true},
+        {"a short screen: no room on either side, below has more", 150, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::SetScreen(RECT{0, 0, 800, c.screenBottom});
+        headless::Play(headless::Moved("Settings", 100, c.windowY));
+        headless::Play(ClickAt(FieldCentre()));
+        Pump();
+        portable::ControlView view;
+        ASSERT_TRUE(portable::Host().GetControl(settings, 0, view));
+        ASSERT_TRUE(view.dropped);
+        EXPECT_EQ(view.listAbove, c.above);
+        const RECT expected = controls::ComboListRect(comboField, 4, c.above);
+        EXPECT_EQ(view.list.top, expected.top);
+        EXPECT_EQ(view.list.bottom, expected.bottom);
+        EXPECT_EQ(c.above ? view.list.bottom : view.list.top, c.above ? comboField.top : comboField.bottom);
+
+        // A click on its third row takes "Green", wherever the list is; a click where the
+        // list would have been on the other side of the box takes nothing.
+        const RECT other = controls::ComboListRect(comboField, 4, !c.above);
+        g_commands.clear();
+        headless::Play(ClickAt(controls::Centre(controls::ComboRowRect(other, 2))));
+        Pump();
+        EXPECT_EQ(Selection(), 0);
+        EXPECT_EQ(g_commands, (std::vector<int>{CBN_SELENDCANCEL, CBN_CLOSEUP}));
+        headless::Play(ClickAt(FieldCentre()));
+        headless::Play(ClickAt(controls::Centre(controls::ComboRowRect(view.list, 2))));
+        Pump();
+        EXPECT_EQ(Selection(), 2);
+        SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    }
+    headless::Reset();
 }

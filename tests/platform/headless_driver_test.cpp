@@ -84,7 +84,8 @@ TEST_F(Headless, EventsForAWindowWaitUntilItIsThere)
     HWND later = MakeWindow("Later");
     ShowWindow(later, SW_SHOW);
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(msg.message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_SYSCOMMAND));
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(SC_CLOSE));
     EXPECT_EQ(msg.hwnd, later);
 }
 
@@ -551,11 +552,13 @@ TEST_F(Headless, RecordsTheProgramsCallsButNotTheLayersOwn)
     headless::RecordCalls(false);
     GetFocus();
 
-    // DefWindowProcA destroys the window on WM_CLOSE: that DestroyWindow is the layer's, and
-    // only the procedure's own calls inside it are recorded.
+    // DefWindowProcA sends WM_CLOSE for the close box's system command and destroys the
+    // window on WM_CLOSE: that SendMessageA and that DestroyWindow are the layer's, and only
+    // the procedure's own calls inside them are recorded.
     const std::vector<std::string> expected = {
         "SendMessageA(window=ComboBox@10,40, message=CB_ADDSTRING, wParam=0, lParam=\"a \\\"b\\\"\\n\")",
-        "DispatchMessageA(window=\"Recorded\", message=WM_CLOSE)",
+        "DispatchMessageA(window=\"Recorded\", message=WM_SYSCOMMAND)",
+        "DefWindowProcA(window=\"Recorded\", message=WM_SYSCOMMAND, wParam=0xf060, lParam=0)",
         "GetFocus()",
         "DefWindowProcA(window=\"Recorded\", message=WM_CLOSE, wParam=0x0, lParam=0)",
         "DefWindowProcA(window=\"Recorded\", message=WM_ACTIVATE, wParam=0x0, lParam=0)",

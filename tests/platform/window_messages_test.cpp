@@ -215,6 +215,7 @@ TEST_F(WindowMessages, CloseBoxDestroysThroughDefWindowProcAndEndsTheLoop)
     EXPECT_EQ(msg.wParam, 7u);
     EXPECT_EQ(loops, 1);
     static const ExpectedMessage sequence[] = {
+        {"Main", WM_SYSCOMMAND, SC_CLOSE},
         {"Main", WM_CLOSE},
         {"Main", WM_ACTIVATE, WA_INACTIVE},
         {"Main", WM_ACTIVATEAPP, FALSE},

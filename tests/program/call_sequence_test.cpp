@@ -588,8 +588,8 @@ TEST(CallSequence, FramePassesPollKeyboardThenMouseThenDrawAndTheEndReleasesInpu
              "IDirectInputDevice8.keyboard::Poll()", "IDirectInputDevice8.keyboard::GetDeviceState(size=256)",
              "IDirectInputDevice8.mouse::Poll()", "IDirectInputDevice8.mouse::GetDeviceState(size=16)"},
             draw,
-            {peek, "TranslateMessage(window=\"Zorble_Ray\", message=WM_CLOSE)",
-             "DispatchMessageA(window=\"Zorble_Ray\", message=WM_CLOSE)", "PostQuitMessage(exitCode=0)", peek},
+            {peek, "TranslateMessage(window=\"Zorble_Ray\", message=WM_SYSCOMMAND)",
+             "DispatchMessageA(window=\"Zorble_Ray\", message=WM_SYSCOMMAND)", "PostQuitMessage(exitCode=0)", peek},
         });
         const std::set<std::string, std::less<>> lookUpsAndDefaults = {"DefWindowProcA"};
         ExpectSameLines(expected, Recorded({"SetFocus"}, {"IDirectInputDevice8.keyboard::Unacquire"}, lookUpsAndDefaults),

@@ -73,6 +73,8 @@ Sequence ButtonClicked(const char* button, int id, const char* focus)
         {focus, WM_KILLFOCUS, WindowNamed(button)},
     };
     if (std::string(focus) == "ComboBox") {
+        // The list cancels its selection as another control takes the focus.
+        click.push_back(ListNotification(CBN_SELENDCANCEL));
         click.push_back(ListNotification(CBN_KILLFOCUS));
     }
     click.insert(click.end(), {
@@ -119,9 +121,10 @@ const Sequence renderWindowDeactivated = {
     {"Zorble_Ray", WM_KILLFOCUS, WindowNamed("none")},
 };
 
-// The close box: the default handling destroys the window.
+// The close box: a system command, whose default handling sends WM_CLOSE, whose default
+// handling destroys the window.
 const Sequence renderWindowClosed = Join({
-    {{"Zorble_Ray", WM_CLOSE, 0, 0}},
+    {{"Zorble_Ray", WM_SYSCOMMAND, SC_CLOSE, 0}, {"Zorble_Ray", WM_CLOSE, 0, 0}},
     renderWindowDeactivated,
     {{"Zorble_Ray", WM_DESTROY, 0}},
 });
@@ -193,7 +196,8 @@ TEST(MessageSequence, CloseBoxGoesThroughDefaultHandlingWithoutReadingTheLists)
         headless::Play(headless::Close(settingsTitle));
         PlayFramesThenClose(1);
         RunWinMain();
-        ExpectMessages(Join({settingsShown, {{"Raycast Demo", WM_CLOSE, 0, 0}}, SettingsDestroyed("Raycast Demo"),
+        ExpectMessages(Join({settingsShown, {{"Raycast Demo", WM_SYSCOMMAND, SC_CLOSE, 0}, {"Raycast Demo", WM_CLOSE, 0, 0}},
+                             SettingsDestroyed("Raycast Demo"),
                              renderWindowShown, renderWindowClosed}),
                        "close box");
     });

@@ -76,11 +76,27 @@ bool CountdownEnds()
     return --countdown == 0;
 }
 
+// "Go!", three frames, the close box.
 void PlayShortRun()
 {
     ClickSettings(goButton);
     PlayFramesThenClose(3);
 }
+
+// Both lists chosen, "Go!", arrow keys between frames, the focus lost and back, the close box.
+void PlayFullerRun()
+{
+    ChooseItem(resolutionField, resolution320x240);
+    ChooseItem(colourField, colouringBlue);
+    ClickSettings(goButton);
+    headless::Play(headless::AfterFrames(1));
+    PlayKeysBetweenFrames("UL");
+    headless::Play(headless::Deactivate());
+    headless::Play(headless::Activate(renderTitle));
+    PlayFramesThenClose(2);
+}
+
+void (*scenario)() = PlayShortRun;
 
 // A user whose click on "Go!" did nothing clicks once more, and nothing that was still to
 // come of the first try comes.
@@ -90,10 +106,10 @@ void TryAgainOnce()
     if (tried) return;
     tried = true;
     headless::Reset();
-    PlayShortRun();
+    scenario();
 }
 
-// Runs the short run in a child with the nth allocation from its start made to fail (0 for
+// Runs the scenario in a child with the nth allocation from its start made to fail (0 for
 // none); returns the child's wait status, and the allocations it made in *made.
 int RunWithFailingAllocation(long nth, long* made)
 {
@@ -102,7 +118,7 @@ int RunWithFailingAllocation(long nth, long* made)
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        PlayShortRun();
+        scenario();
         headless::OnScriptEnd(TryAgainOnce);
         const long before = counting_allocator::Allocations();
         countdown = nth;
@@ -126,25 +142,35 @@ int RunWithFailingAllocation(long nth, long* made)
 
 }  // namespace
 
-// Every allocation of a short run of the whole program (settings, "Go!", three frames, the
-// close box) made to fail in turn, one per run: whichever it is, the layer's, the driver's
-// or the program's own, the run ends with WinMain returning, never with an abort, a crash,
-// a window left half made or half destroyed, or a program that runs on unseen. A call that
-// failed cleanly leaves its window as it was (the settings window that "Go!" could not
-// destroy), and the user then clicks again.
+// Every allocation of a run of the whole program made to fail in turn, one per run:
+// whichever it is, the layer's, the driver's or the program's own, the run ends with
+// WinMain returning, never with an abort, a crash, a window left half made or half
+// destroyed, or a program that runs on unseen. A call that failed cleanly leaves its window
+// as it was (the settings window that "Go!" could not destroy), and the user then tries
+// again.
 TEST(ProgramAllocation, AnyOneAllocationFailingEndsWithWinMainReturning)
 {
-    long total = 0;
-    ASSERT_EQ(RunWithFailingAllocation(0, &total), 0);
-    ASSERT_GT(total, 0);
-    std::vector<std::string> failures;
-    for (long nth = 1; nth <= total; ++nth) {
-        const int status = RunWithFailingAllocation(nth, nullptr);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
-        failures.push_back("allocation " + std::to_string(nth) + " of " + std::to_string(total) + ": " +
-                           (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                                : "status " + std::to_string(WEXITSTATUS(status))));
+    struct Run {
+        const char* name;
+        void (*play)();
+    };
+    static const Run runs[] = {{"Go!, frames, close", PlayShortRun},
+                               {"lists, Go!, keys, focus, close", PlayFullerRun}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        scenario = run.play;
+        long total = 0;
+        ASSERT_EQ(RunWithFailingAllocation(0, &total), 0);
+        ASSERT_GT(total, 0);
+        std::vector<std::string> failures;
+        for (long nth = 1; nth <= total; ++nth) {
+            const int status = RunWithFailingAllocation(nth, nullptr);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
+            failures.push_back("allocation " + std::to_string(nth) + " of " + std::to_string(total) + ": " +
+                               (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                    : "status " + std::to_string(WEXITSTATUS(status))));
+        }
+        for (const std::string& failure : failures) std::fprintf(stderr, "%s: %s\n", run.name, failure.c_str());
+        EXPECT_TRUE(failures.empty()) << failures.size() << " of " << total << " runs failed";
     }
-    for (const std::string& failure : failures) std::fprintf(stderr, "%s\n", failure.c_str());
-    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << total << " runs failed";
 }

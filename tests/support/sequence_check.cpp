@@ -38,9 +38,10 @@ std::string MessageName(UINT message)
         {WM_SETFOCUS, "WM_SETFOCUS"},   {WM_KILLFOCUS, "WM_KILLFOCUS"}, {WM_PAINT, "WM_PAINT"},
         {WM_CLOSE, "WM_CLOSE"},         {WM_QUIT, "WM_QUIT"},           {WM_ACTIVATEAPP, "WM_ACTIVATEAPP"},
         {WM_KEYDOWN, "WM_KEYDOWN"},     {WM_KEYUP, "WM_KEYUP"},         {WM_CHAR, "WM_CHAR"},
-        {WM_COMMAND, "WM_COMMAND"},     {WM_MOUSEMOVE, "WM_MOUSEMOVE"}, {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+        {WM_COMMAND, "WM_COMMAND"},     {WM_SYSCOMMAND, "WM_SYSCOMMAND"}, {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+        {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
         {WM_LBUTTONUP, "WM_LBUTTONUP"}, {CB_ADDSTRING, "CB_ADDSTRING"}, {CB_SETCURSEL, "CB_SETCURSEL"},
-        {CB_GETCURSEL, "CB_GETCURSEL"}, {WM_USER, "WM_USER"},
+        {CB_GETCURSEL, "CB_GETCURSEL"}, {WM_USER, "WM_USER"},         {WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
     };
     const auto found = names.find(message);
     if (found != names.end()) {

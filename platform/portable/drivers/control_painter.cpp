@@ -197,7 +197,7 @@ void ControlPainter::PaintOpenList(const ControlView& view)
         return;
     }
     const RECT field = controls::ComboFieldRect(view.rect.left, view.rect.top, view.rect.right - view.rect.left);
-    const RECT list = controls::ComboListRect(field, view.visibleItems);
+    const RECT list = controls::ComboListRect(field, view.visibleItems, view.listAbove);
     Fill(list, classic::kWindow);
     Frame(list, classic::kWindowFrame);
 
@@ -209,7 +209,7 @@ void ControlPainter::PaintOpenList(const ControlView& view)
         if (item < 0 || item >= itemCount) {
             continue;
         }
-        const RECT cell = controls::ComboItemRect(field, row);
+        const RECT cell = controls::ComboRowRect(list, row);
         // The list's frame is drawn over the first and last rows' outer lines.
         const RECT inner{cell.left + 1, std::max(cell.top, list.top + 1), textRight,
                          std::min(cell.bottom, list.bottom - 1)};

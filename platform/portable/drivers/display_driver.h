@@ -17,6 +17,7 @@
 // PollEvent() (the layer is then ready to turn the report into messages).
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,8 +46,10 @@ struct ControlView {
     int highlight = -1;          // the item the open list highlights
     int topItem = 0;             // first item shown by the open list
     int visibleItems = 0;        // items shown by the open list (see controls.h)
+    bool listAbove = false;      // the open list is above the control, not below it
     // The open list, in the same coordinates, while dropped: a pop-up of its own below the
-    // control, which may reach past the top-level window's client area.
+    // control (above it where the screen has no room below), which may reach past the
+    // top-level window's client area.
     RECT list{};
 };
 
@@ -71,11 +74,16 @@ public:
     virtual void MouseButton(HWND window, int button, bool down, int x, int y) = 0;
     // Wheel turned by delta (120 per notch, positive away from the user).
     virtual void MouseWheel(int delta) = 0;
-    // The user asked to close window (its close box, Alt+F4): the window receives WM_CLOSE.
+    // The user asked to close window (its close box, Alt+F4): the window receives
+    // WM_SYSCOMMAND SC_CLOSE, whose default handling sends WM_CLOSE.
     virtual void CloseRequest(HWND window) = 0;
     // The application gained the focus, with window in front, or lost it (window is then
     // the one that lost it, and may be null).
     virtual void FocusChange(HWND window, bool gained) = 0;
+    // The window manager moved or minimised window (the user dragged its caption, for
+    // example), not the program. On the platform such a move takes the mouse: a capture
+    // held inside window ends, and an open drop-down list closes.
+    virtual void MovedOrMinimised(HWND window) = 0;
     // Another application posted message to window (a top-level window or a control),
     // as PostMessage allows across processes; it waits in the queue like the program's own.
     // Only test drivers script such messages, so a host may leave it out.
@@ -120,6 +128,10 @@ public:
     // Something drawn from DriverHost (a control's state, visibility) changed in window:
     // a driver that draws controls redraws them, over the last presented pixels.
     virtual void WindowChanged(HWND window) = 0;
+    // The usable part of the screen that window is on (without the desktop's panels), in
+    // window's client coordinates; nothing where the driver cannot know where the window
+    // is. An open drop-down list goes above its box where the screen has no room below.
+    virtual std::optional<RECT> ScreenArea(HWND window) { (void)window; return std::nullopt; }
 
     // ---- Pixels
 
@@ -158,7 +170,8 @@ public:
     // "GetDeviceState.mouse"); detail, when not empty, qualifies it ("ComboBox" for a
     // CreateWindowExA of that class), and a driver may count "name.detail" separately.
     // A test driver may instead throw std::bad_alloc from here, as the layer's own
-    // allocations can: nothing has changed yet, so the layer stays as it was.
+    // allocations can: nothing has changed yet, so the layer stays as it was, and the call
+    // fails as its API documents.
     virtual bool ShouldFail(std::string_view name, std::string_view detail) { (void)name, (void)detail; return false; }
     // Whether the driver wants the program's calls described to CallMade; asked at every
     // call the program makes, so a driver that says no costs the program nothing.

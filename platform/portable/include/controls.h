@@ -29,17 +29,27 @@ constexpr int ComboVisibleItems(int createdHeight, int itemCount)
     return itemCount < fit ? itemCount : fit;
 }
 
-// The open list: directly below the field, as wide as it, one row per shown item.
-constexpr RECT ComboListRect(const RECT& field, int visibleItems)
+// The open list: directly below the field (or directly above it, where the screen has no
+// room below), as wide as it, one row per shown item.
+constexpr RECT ComboListRect(const RECT& field, int visibleItems, bool above = false)
 {
-    return RECT{field.left, field.bottom, field.right, field.bottom + visibleItems * kComboItemHeight};
+    const int height = visibleItems * kComboItemHeight;
+    const int top = above ? field.top - height : field.bottom;
+    return RECT{field.left, top, field.right, top + height};
 }
 
-// The row of the open list that shows item topItem + row.
+// The row of an open list below its field that shows item topItem + row.
 constexpr RECT ComboItemRect(const RECT& field, int row)
 {
     const int top = field.bottom + row * kComboItemHeight;
     return RECT{field.left, top, field.right, top + kComboItemHeight};
+}
+
+// The row of the open list with this rectangle that shows item topItem + row.
+constexpr RECT ComboRowRect(const RECT& list, int row)
+{
+    const int top = list.top + row * kComboItemHeight;
+    return RECT{list.left, top, list.right, top + kComboItemHeight};
 }
 
 // The centre of a rectangle, where a test clicks.

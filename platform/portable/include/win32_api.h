@@ -176,6 +176,7 @@ typedef struct tagCREATESTRUCTA {
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
 #define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
@@ -184,7 +185,11 @@ typedef struct tagCREATESTRUCTA {
 #define WM_MBUTTONDOWN 0x0207
 #define WM_MBUTTONUP 0x0208
 #define WM_MOUSEWHEEL 0x020A
+#define WM_CAPTURECHANGED 0x0215
 #define WM_USER 0x0400
+
+// WM_SYSCOMMAND commands (the low four bits are the system's own)
+#define SC_CLOSE 0xF060
 
 // WM_ACTIVATE states
 #define WA_INACTIVE 0

@@ -37,6 +37,13 @@ LRESULT CALLBACK ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         if (click) NotifyParent(*w, BN_CLICKED);
         return 0;
     }
+    case WM_CAPTURECHANGED:
+        // Taken from it while held: the press comes to nothing.
+        if (button.pressed && !button.spaceHeld) {
+            button.pressed = false;
+            TellDriverChanged(*w);
+        }
+        return 0;
     case WM_KEYDOWN:
         if (wParam == VK_SPACE && !button.spaceHeld) {
             button.spaceHeld = true;

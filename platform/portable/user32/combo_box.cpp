@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
+#include "platform/portable/driver_host.h"
 #include "platform/portable/include/controls.h"
 #include "platform/portable/user32/user32_private.h"
 
@@ -54,10 +56,24 @@ int AfterInsertion(int held, int index) { return held >= index ? held + 1 : held
 int ItemAt(const Window& w, int x, int y)
 {
     if (!w.combo.dropped) return -1;
-    const RECT list = controls::ComboListRect(controls::ComboFieldRect(0, 0, w.width), VisibleItems(w));
+    const RECT list = controls::ComboListRect(controls::ComboFieldRect(0, 0, w.width), VisibleItems(w), w.combo.listAbove);
     if (!controls::Contains(list, x, y)) return -1;
     const int item = w.combo.topItem + (y - list.top) / kComboItemHeight;
     return item < ItemCount(w) ? item : -1;
+}
+
+// The system opens the list above its box when the screen has no room for it below and
+// more above; where the driver cannot tell where the window is, below.
+bool OpensAbove(Window& w)
+{
+    const Window* top = TopLevelOf(&w);
+    if (top == nullptr) return false;
+    const std::optional<RECT> screen = Driver().ScreenArea(top->handle);
+    if (!screen) return false;
+    const POINT origin = OriginInTopLevel(w);
+    const RECT field = controls::ComboFieldRect(origin.x, origin.y, w.width);
+    const RECT below = controls::ComboListRect(field, VisibleItems(w));
+    return below.bottom > screen->bottom && field.top - screen->top > screen->bottom - field.bottom;
 }
 
 // Each notification may destroy the control (or its parent): the caller looks the window
@@ -77,6 +93,7 @@ void Open(HWND handle)
     if (!Notify(handle, CBN_DROPDOWN)) return;
     w = Lookup(handle);
     w->combo.dropped = true;
+    w->combo.listAbove = OpensAbove(*w);
     w->combo.selectionWhenOpened = w->combo.selection;
     w->combo.highlight = w->combo.selection;
     w->combo.topItem = 0;
@@ -127,16 +144,22 @@ int KeyboardItem(const Window& w) { return w.combo.dropped ? w.combo.highlight :
 
 // Selects item from the keyboard or the wheel: the open list highlights it and keeps it in
 // view, and the parent hears of each new selection at once, not only when the list closes.
+// In the closed box each new selection is also a selection ended: CBN_SELENDOK comes first,
+// as under the system's combo box.
 void MoveTo(Window& w, int item)
 {
-    if (w.combo.dropped) {
+    const bool dropped = w.combo.dropped;
+    if (dropped) {
         w.combo.highlight = item;
         KeepVisible(w, item);
     }
     const bool changed = item != w.combo.selection;
     w.combo.selection = item;
     TellDriverChanged(w);
-    if (changed) Notify(w.handle, CBN_SELCHANGE);
+    if (!changed) return;
+    const HWND handle = w.handle;
+    if (!dropped && !Notify(handle, CBN_SELENDOK)) return;
+    Notify(handle, CBN_SELCHANGE);
 }
 
 void Step(HWND handle, int direction)
@@ -383,9 +406,19 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         TellDriverChanged(*w);
         Notify(window, CBN_SETFOCUS);
         return 0;
+    case WM_CAPTURECHANGED:
+        // The system took the mouse (the window is being moved): the list closes as it was.
+        if (combo.dropped) CloseCancelling(window);
+        return 0;
     case WM_KILLFOCUS:
         combo.wheelTurn = 0;
-        if (combo.dropped) CloseCancelling(window);
+        // Another control taking the focus cancels the selection, open list or not, as the
+        // system's combo box tells its parent.
+        if (combo.dropped) {
+            CloseCancelling(window);
+        } else if (!Notify(window, CBN_SELENDCANCEL)) {
+            return 0;
+        }
         if ((w = Lookup(window)) == nullptr) return 0;
         TellDriverChanged(*w);
         Notify(window, CBN_KILLFOCUS);

@@ -151,7 +151,9 @@ void MouseWheel(int delta)
 void CloseRequest(HWND window)
 {
     if (VisibleTopLevel(window) == nullptr) return;
-    PostInput(window, WM_CLOSE, 0, 0);
+    // As the system's close box does: a system command, whose default handling sends the
+    // WM_CLOSE, so that a procedure sees both, in that order.
+    PostInput(window, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void FocusChange(HWND window, bool gained)
@@ -172,6 +174,17 @@ void FocusChange(HWND window, bool gained)
             }
     }
     if (target != nullptr) ActivateWindow(target, false);
+}
+
+void MovedOrMinimised(HWND window)
+{
+    LayerCall call;
+    State& s = TheState();
+    if (s.capture == nullptr || !IsDescendant(s.capture, window)) return;
+    // The system's move takes the mouse for itself, and tells the window that held it.
+    const HWND holder = s.capture;
+    s.capture = nullptr;
+    CallProcedure(holder, WM_CAPTURECHANGED, 0, 0);
 }
 
 std::string_view WindowTitle(HWND window)
@@ -237,7 +250,10 @@ bool GetControl(HWND topLevel, int index, ControlView& view)
         view.highlight = combo.highlight;
         view.topItem = combo.topItem;
         view.visibleItems = controls::ComboVisibleItems(combo.createdHeight, static_cast<int>(combo.items.size()));
-        if (combo.dropped) view.list = controls::ComboListRect(view.rect, view.visibleItems);
+        if (combo.dropped) {
+            view.listAbove = combo.listAbove;
+            view.list = controls::ComboListRect(view.rect, view.visibleItems, combo.listAbove);
+        }
     }
     return true;
 }

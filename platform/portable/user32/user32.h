@@ -20,6 +20,7 @@ void MouseButton(HWND window, int button, bool down, int x, int y);
 void MouseWheel(int delta);
 void CloseRequest(HWND window);
 void FocusChange(HWND window, bool gained);
+void MovedOrMinimised(HWND window);
 
 // ---- What a driver may read, as DriverHost describes it.
 

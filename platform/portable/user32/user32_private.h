@@ -29,6 +29,7 @@ struct ComboState {
     std::vector<std::string> items;
     int selection = -1;
     bool dropped = false;
+    bool listAbove = false;  // opened above the box: the screen had no room below it
     int highlight = -1;
     int topItem = 0;
     int selectionWhenOpened = -1;

@@ -649,6 +649,10 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         Window* w = Lookup(hWnd);
         if (w == nullptr) return 0;
         switch (Msg) {
+        case WM_SYSCOMMAND:
+            // The low four bits are the system's own.
+            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hWnd, WM_CLOSE, 0, 0);
+            return 0;
         case WM_CLOSE:
             DestroyWindow(hWnd);
             return 0;

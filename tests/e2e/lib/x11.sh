@@ -5,13 +5,20 @@
 #
 #   x11_start_xvfb [SCREEN]          starts Xvfb on a free display (default 1024x768x24),
 #                                    exports DISPLAY; x11_stop_xvfb stops it
+#   x11_start_window_manager NAME DIR
+#                                    starts a window manager (fluxbox or openbox) on it,
+#                                    with its settings and log in DIR, and waits until it
+#                                    manages the screen; x11_stop_window_manager stops it
+#   x11_client_origin ID             prints "X Y", where the window's client area is on the
+#                                    screen (the server's own idea, frames included)
 #   x11_wait_window TITLE [SECONDS]  prints the id of the visible window with that exact title
 #   x11_wait_window_gone ID [SECONDS]
 #   x11_visible_windows CLASS        ids of the visible windows whose class is CLASS
 #   x11_wait_new_window CLASS "IDS" [SECONDS]
 #                                    prints a visible window of CLASS that is not in IDS
 #   x11_window_size ID               prints "WIDTH HEIGHT"
-#   x11_focus ID                     gives ID the keyboard focus (no window manager needed)
+#   x11_focus ID                     gives ID the keyboard focus (asks the window manager
+#                                    to activate it, where one runs)
 #   x11_click ID X Y                 left click at window coordinates (X, Y)
 #   x11_keys ID KEY...               focuses ID and types the keys (xdotool key names)
 #   x11_capture ID FILE              saves the window's contents (PNG by the file's name);
@@ -65,6 +72,49 @@ x11_stop_xvfb() {
   kill -9 "$x11_xvfb_pid" 2>/dev/null || true
   wait "$x11_xvfb_pid" 2>/dev/null || true
   x11_xvfb_pid=
+}
+
+x11_start_window_manager() {
+  local name=$1 dir=$2
+  mkdir -p "$dir"
+  # A home of its own: the manager writes its settings there, never into the user's.
+  case "$name" in
+    fluxbox) HOME=$dir fluxbox -log "$dir/fluxbox.log" >"$dir/output" 2>&1 </dev/null & ;;
+    openbox) HOME=$dir openbox --sm-disable >"$dir/output" 2>&1 </dev/null & ;;
+    *) x11_fail "unknown window manager '$name'"; return 1 ;;
+  esac
+  x11_wm_pid=$!
+  # Ready once it names itself on the root window, as managers that follow the desktop
+  # conventions do after they have taken the screen.
+  local deadline=$((SECONDS + x11_default_deadline))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    if ! kill -0 "$x11_wm_pid" 2>/dev/null; then
+      x11_wm_pid=
+      x11_fail "$name exited before it managed the screen (its output is in $dir)"
+      return 1
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || { x11_fail "$name did not manage the screen within ${x11_default_deadline}s"; return 1; }
+    sleep 0.1
+  done
+}
+
+x11_stop_window_manager() {
+  [ -n "${x11_wm_pid:-}" ] || return 0
+  kill "$x11_wm_pid" 2>/dev/null || true
+  local deadline=$((SECONDS + 10))
+  while kill -0 "$x11_wm_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.1
+  done
+  kill -9 "$x11_wm_pid" 2>/dev/null || true
+  wait "$x11_wm_pid" 2>/dev/null || true
+  x11_wm_pid=
+}
+
+x11_client_origin() {
+  local info
+  info=$(xwininfo -id "$1" 2>/dev/null) || { x11_fail "no window $1"; return 1; }
+  printf '%s %s\n' "$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")" \
+                   "$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
 }
 
 x11_wait_window() {
@@ -124,7 +174,11 @@ x11_window_size() {
 }
 
 x11_focus() {
-  timeout "$x11_default_deadline" xdotool windowfocus --sync "$1" ||
+  # A window manager decides the focus itself, and would take it back from a window that
+  # was only given it.
+  local how=windowfocus
+  [ -n "${x11_wm_pid:-}" ] && how=windowactivate
+  timeout "$x11_default_deadline" xdotool "$how" --sync "$1" ||
     x11_fail "could not focus window $1"
 }
 

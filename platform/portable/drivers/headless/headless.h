@@ -33,7 +33,9 @@
 // reports failure still ends the lock or the acquisition, and a device that reports itself
 // lost or taken (Acquire, Poll, GetDeviceState) is no longer acquired.
 // ThrowBadAlloc(name, nth) makes the nth call of that name from now on throw std::bad_alloc
-// instead, before it changes anything, as the layer's own allocations can.
+// instead, before it changes anything, as the layer's own allocations can; the call then
+// fails as its API documents (E_OUTOFMEMORY, 0, FALSE, NULL), since no call of the layer
+// lets an exception of its own out.
 //
 // Everything lives until the process ends, so exit-time releases are still recorded; with
 // LogTo(fd) every record is also written as one line to fd the moment it happens, for a
@@ -68,13 +70,14 @@ struct Event {
         Activate,
         Deactivate,
         Close,
+        Moved,
         Post,
         AfterFrames,
     };
     Kind kind = Kind::KeyDown;
     UINT key = 0;         // VK_ code
     std::string window;   // title of the target window (mouse, Close, Activate)
-    int x = 0, y = 0;     // client coordinates (mouse), or raw motion (MouseMotion)
+    int x = 0, y = 0;     // client coordinates (mouse), raw motion (MouseMotion), screen (Moved)
     int button = 0;       // 0 left, 1 right, 2 middle, 3 extra
     long count = 0;       // frames (AfterFrames), wheel delta (Wheel)
     int control = -1;     // Post: index of a control in the window, in creation order; -1 the window
@@ -100,6 +103,9 @@ Event Activate(std::string_view title = {});
 Event Deactivate();
 // The user closes the window (its close box).
 Event Close(std::string_view title);
+// The window manager moves the window's client area to (x, y) of the screen (the user
+// dragged its caption).
+Event Moved(std::string_view title, int x, int y);
 // Another application posts a message to the window, or to one of its predefined controls
 // (control: its index in creation order, as the driver sees them; -1 for the window itself).
 Event Post(std::string_view title, UINT message, WPARAM wParam, LPARAM lParam, int control = -1);
@@ -207,8 +213,12 @@ void ClearFaults();
 // the position it was created at.
 POINT Cursor();
 
-// Forgets the script, the records, the kept frames, the faults and the observers (not the
-// layer's windows or objects).
+// The usable part of the screen, in screen coordinates, that the driver tells the layer
+// about (ScreenArea); by default, and again after Reset, it knows none.
+void SetScreen(RECT usable);
+
+// Forgets the script, the records, the kept frames, the faults, the observers and the
+// screen (not the layer's windows or objects).
 void Reset();
 
 }  // namespace headless

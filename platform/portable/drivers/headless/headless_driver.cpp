@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <new>
+#include <optional>
 #include <set>
 #include <time.h>
 #include <unistd.h>
@@ -49,6 +50,7 @@ struct Driver final : portable::DisplayDriver {
     void (*scriptEndObserver)() = nullptr;
 
     POINT cursor{};
+    std::optional<RECT> screen;
     std::vector<MessageBoxRecord> boxes;
     std::vector<std::string> debugLines;
     bool recordingMessages = false;
@@ -188,6 +190,14 @@ struct Driver final : portable::DisplayDriver {
 
     POINT CursorPosition() override { return cursor; }
 
+    std::optional<RECT> ScreenArea(HWND window) override
+    {
+        const auto found = windows.find(window);
+        if (!screen || found == windows.end()) return std::nullopt;
+        const NativeWindow& w = found->second;
+        return RECT{screen->left - w.x, screen->top - w.y, screen->right - w.x, screen->bottom - w.y};
+    }
+
     bool ShouldFail(std::string_view name, std::string_view detail) override
     {
         bool toss = false;
@@ -297,6 +307,13 @@ struct Driver final : portable::DisplayDriver {
         case Event::Kind::Activate: host->FocusChange(window, true); break;
         case Event::Kind::Deactivate: host->FocusChange(nullptr, false); break;
         case Event::Kind::Close: host->CloseRequest(window); break;
+        case Event::Kind::Moved:
+            if (const auto found = windows.find(window); found != windows.end()) {
+                found->second.x = event.x;
+                found->second.y = event.y;
+                host->MovedOrMinimised(window);
+            }
+            break;
         case Event::Kind::Post: {
             HWND target = window;
             if (event.control >= 0) {
@@ -441,6 +458,14 @@ Event Deactivate() { return Make(Event::Kind::Deactivate); }
 
 Event Close(std::string_view title) { return WindowEvent(Event::Kind::Close, title); }
 
+Event Moved(std::string_view title, int x, int y)
+{
+    Event event = WindowEvent(Event::Kind::Moved, title);
+    event.x = x;
+    event.y = y;
+    return event;
+}
+
 Event Post(std::string_view title, UINT message, WPARAM wParam, LPARAM lParam, int control)
 {
     Event event = WindowEvent(Event::Kind::Post, title);
@@ -544,6 +569,8 @@ void ClearFaults()
 
 POINT Cursor() { return TheDriver().cursor; }
 
+void SetScreen(RECT usable) { TheDriver().screen = usable; }
+
 void Reset()
 {
     Driver& d = TheDriver();
@@ -563,6 +590,7 @@ void Reset()
     d.throws.clear();
     d.presentObserver = nullptr;
     d.scriptEndObserver = nullptr;
+    d.screen.reset();
 }
 
 }  // namespace headless

@@ -27,6 +27,25 @@ bool MapWithoutFocus(SDL_Window* window)
     return true;
 }
 
+// Far outside any screen, in X's 16-bit coordinates, with room for the window's width.
+constexpr int kOutOfSight = -30000;
+
+// XWayland without the compositor's xwayland_shell keeps the surface of an unmapped
+// window for a second more (so that the compositor may still associate the two), and
+// weston 10 shows that surface meanwhile and sends it the pointer's clicks, which XWayland
+// then drops: a click on whatever the closed list covered would come to nothing. The
+// compositor follows an override-redirect window's moves, and sees this one before the
+// unmap (both go on the one connection), so the stale surface ends up out of sight.
+void MoveOutOfSight(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    XMoveWindow(info.info.x11.display, info.info.x11.window, kOutOfSight, kOutOfSight);
+}
+
 }  // namespace
 
 PopUpWindow::PopUpWindow(SDL_Window* sdlWindow, SDL_Renderer* sdlRenderer)
@@ -37,6 +56,7 @@ PopUpWindow::PopUpWindow(SDL_Window* sdlWindow, SDL_Renderer* sdlRenderer)
 
 PopUpWindow::~PopUpWindow()
 {
+    MoveOutOfSight(window);
     texts.reset();
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

@@ -19,7 +19,9 @@
 #include "platform/portable/drivers/sdl/key_translation.h"
 #include "platform/portable/drivers/sdl/paint_surface.h"
 #include "platform/portable/drivers/sdl/renderer_choice.h"
+#include "platform/portable/drivers/sdl/screen_position.h"
 #include "platform/portable/drivers/sdl/video_choice.h"
+#include "platform/portable/drivers/sdl/x11_errors.h"
 
 namespace portable {
 
@@ -66,6 +68,18 @@ int ButtonIndex(Uint8 sdlButton)
     case SDL_BUTTON_RIGHT: return 1;
     case SDL_BUTTON_MIDDLE: return 2;
     case SDL_BUTTON_X1: return 3;
+    default: return kNoButton;
+    }
+}
+
+// X numbers the side buttons 8 and 9, after the four of the wheels.
+int GrabbedButtonIndex(unsigned xButton)
+{
+    switch (xButton) {
+    case 1: return ButtonIndex(SDL_BUTTON_LEFT);
+    case 2: return ButtonIndex(SDL_BUTTON_MIDDLE);
+    case 3: return ButtonIndex(SDL_BUTTON_RIGHT);
+    case 8: return ButtonIndex(SDL_BUTTON_X1);
     default: return kNoButton;
     }
 }
@@ -178,6 +192,9 @@ bool SdlDriver::StartVideo()
                      choice.tried.c_str(), SDL_GetError());
         return false;
     }
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+        IgnoreSendEventsToVanishedWindows();
+    }
     // Keys arrive as key events only; characters are made by TranslateMessage.
     SDL_StopTextInput();
     videoStarted = true;
@@ -241,6 +258,10 @@ bool SdlDriver::CreateNativeWindow(HWND window, const char* title, int x, int y,
 void SdlDriver::DestroyNativeWindow(HWND window)
 {
     NativeWindow& native = Require(window, "DestroyNativeWindow");
+    if (pointerOwner == window) {
+        pointerGrab.Drop();
+        pointerOwner = nullptr;
+    }
     std::erase_if(windows, [&](const auto& entry) { return entry.get() == &native; });
 }
 
@@ -249,11 +270,15 @@ void SdlDriver::ShowNativeWindow(HWND window, bool visible)
     NativeWindow& native = Require(window, "ShowNativeWindow");
     if (visible) {
         SDL_ShowWindow(native.window);
+        native.knownOrigin = ClientOrigin(native.window);
         // Showing activates a window on the platform; ask the window manager for the same.
         SDL_RaiseWindow(native.window);
         Redraw(native);
     } else {
-        native.openList.reset();
+        CloseOpenList(native);
+        if (pointerOwner == window) {
+            pointerGrab.Drop();
+        }
         SDL_HideWindow(native.window);
     }
 }
@@ -265,6 +290,24 @@ void SdlDriver::WindowChanged(HWND window)
     if (NativeWindow* native = Find(window)) {
         Redraw(*native);
     }
+}
+
+std::optional<RECT> SdlDriver::ScreenArea(HWND window)
+{
+    NativeWindow* native = Find(window);
+    if (native == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<SDL_Point> origin = ClientOrigin(native->window);
+    if (!origin) {
+        return std::nullopt;
+    }
+    const SDL_Rect usable = UsableBoundsAt(*origin);
+    if (usable.w <= 0 || usable.h <= 0) {
+        return std::nullopt;
+    }
+    return RECT{usable.x - origin->x, usable.y - origin->y, usable.x + usable.w - origin->x,
+                usable.y + usable.h - origin->y};
 }
 
 void SdlDriver::Present(HWND window, const std::uint32_t* pixels, int pitchBytes, int width, int height)
@@ -392,22 +435,23 @@ void SdlDriver::ShowOpenList(NativeWindow& native, int control)
 {
     ControlView view;
     if (control < 0 || host == nullptr || !host->GetControl(native.handle, control, view)) {
-        native.openList.reset();
-        native.openListControl = nullptr;
+        CloseOpenList(native);
         return;
     }
     const RECT& area = view.list;
-    int left = 0;
-    int top = 0;
-    SDL_GetWindowPosition(native.window, &left, &top);
-    left += area.left;
-    top += area.top;
     const bool sameSize = native.openList != nullptr && native.openListControl == view.window &&
                           native.openListArea.right - native.openListArea.left == area.right - area.left &&
                           native.openListArea.bottom - native.openListArea.top == area.bottom - area.top;
     if (!sameSize) {
-        native.openList.reset();
-        native.openList = PopUpWindow::Open(left, top, area.right - area.left, area.bottom - area.top);
+        CloseOpenList(native);
+        // The list closes when its window moves, so where the window was when it opened
+        // holds for as long as it is open.
+        if (const std::optional<SDL_Point> origin = ClientOrigin(native.window)) {
+            native.openListOrigin = *origin;
+            native.knownOrigin = origin;
+            native.openList = PopUpWindow::Open(origin->x + area.left, origin->y + area.top, area.right - area.left,
+                                                area.bottom - area.top);
+        }
         if (native.openList == nullptr) {
             // Then the list is drawn inside the window, as far as the window reaches.
             popUpsFailed = true;
@@ -415,15 +459,42 @@ void SdlDriver::ShowOpenList(NativeWindow& native, int control)
             Redraw(native);
             return;
         }
+        native.openListControl = view.window;
+        pointerOwner = native.handle;
+        KeepPointerForOpenList();
     } else if (native.openListArea.left != area.left || native.openListArea.top != area.top) {
-        native.openList->MoveTo(left, top);
+        native.openList->MoveTo(native.openListOrigin.x + area.left, native.openListOrigin.y + area.top);
     }
-    native.openListControl = view.window;
     native.openListArea = area;
     RendererSurface surface(native.openList->renderer, *native.openList->texts, FontForControls(),
                             POINT{area.left, area.top});
     drivers::ControlPainter(surface).PaintOpenList(view);
     SDL_RenderPresent(native.openList->renderer);
+}
+
+void SdlDriver::CloseOpenList(NativeWindow& native)
+{
+    native.openList.reset();
+    native.openListControl = nullptr;
+    if (pointerOwner == native.handle) {
+        pointerGrab.Release();
+    }
+}
+
+void SdlDriver::KeepPointerForOpenList()
+{
+    if (pointerGrab.Held() || pointerOwner == nullptr) {
+        return;
+    }
+    NativeWindow* owner = Find(pointerOwner);
+    if (owner == nullptr || owner->openList == nullptr) {
+        return;
+    }
+    // Refused while the press that opened the list is still held: then its release, which
+    // comes through SDL, tries again.
+    if (pointerGrab.Take(owner->window)) {
+        lastGrabbedAt.reset();
+    }
 }
 
 TTF_Font* SdlDriver::FontForControls()
@@ -444,12 +515,26 @@ TTF_Font* SdlDriver::FontForControls()
 
 bool SdlDriver::PollEvent()
 {
+    if (pendingPointer) {
+        const GrabbedPointer pointer = *pendingPointer;
+        pendingPointer.reset();
+        DeliverGrabbed(pointer);
+        return true;
+    }
     SDL_Event event;
     if (pending) {
         event = *pending;
         pending.reset();
-    } else if (!videoStarted || SDL_PollEvent(&event) == 0) {
+    } else if (!videoStarted) {
         return false;
+    } else if (SDL_PollEvent(&event) == 0) {
+        if (!pointerGrab.Pending()) {
+            return false;
+        }
+        if (const std::optional<GrabbedPointer> pointer = pointerGrab.Next()) {
+            DeliverGrabbed(*pointer);
+        }
+        return true;
     }
     try {
         Deliver(event);
@@ -459,18 +544,33 @@ bool SdlDriver::PollEvent()
         pending = event;
         throw;
     }
+    KeepPointerForOpenList();
     return true;
 }
 
 bool SdlDriver::WaitEvent(const char* waitingIn)
 {
-    if (pending) {
+    if (pending || pendingPointer) {
         return true;
     }
     if (!videoStarted || windows.empty()) {
         Fatal(std::string(waitingIn) + " waits for input, but no window is open: no input can ever come");
     }
     SDL_Event event;
+    // While the pointer is held its events come on a connection SDL does not wait on.
+    while (pointerGrab.Held() || pointerGrab.Pending()) {
+        if (SDL_PollEvent(&event) != 0) {
+            pending = event;
+            return true;
+        }
+        if (pointerGrab.Pending()) {
+            if ((pendingPointer = pointerGrab.Next())) {
+                return true;
+            }
+            continue;
+        }
+        pointerGrab.WaitBesideSdl();
+    }
     if (SDL_WaitEvent(&event) == 0) {
         // The program sees its wait fail, as when the system cannot read its queue; one line
         // says why, however often the program tries again.
@@ -556,6 +656,55 @@ void SdlDriver::Deliver(const SDL_Event& event)
     }
 }
 
+void SdlDriver::DeliverGrabbed(const GrabbedPointer& pointer)
+{
+    NativeWindow* owner = Find(pointerOwner);
+    if (owner == nullptr || host == nullptr) {
+        return;
+    }
+    // Wherever the pointer is, at the client coordinates of the window whose list holds it:
+    // the layer's capture takes it from there, as the platform's does.
+    switch (pointer.kind) {
+    case GrabbedPointer::Kind::Motion: {
+        const SDL_Point from = lastGrabbedAt.value_or(SDL_Point{pointer.x, pointer.y});
+        lastGrabbedAt = SDL_Point{pointer.x, pointer.y};
+        host->MouseMove(owner->handle, pointer.x, pointer.y, pointer.x - from.x, pointer.y - from.y);
+        break;
+    }
+    case GrabbedPointer::Kind::Press:
+    case GrabbedPointer::Kind::Release: {
+        const bool down = pointer.kind == GrabbedPointer::Kind::Press;
+        // X's buttons 4 and 5 are the wheel's notches away from the user and towards.
+        if (pointer.button == 4 || pointer.button == 5) {
+            if (down) {
+                host->MouseWheel(pointer.button == 4 ? kWheelNotch : -kWheelNotch);
+            }
+            break;
+        }
+        const int button = GrabbedButtonIndex(pointer.button);
+        if (button != kNoButton) {
+            host->MouseButton(owner->handle, button, down, pointer.x, pointer.y);
+        }
+        break;
+    }
+    }
+}
+
+bool SdlDriver::MovedSinceLastLook(NativeWindow& native)
+{
+    // SDL reports a move for every configure notice whose position differs from the one
+    // before, and it reads the position of a notice from the parent window as it is when
+    // the notice is handled: a window manager that reparents the window, or sends notices
+    // of its own beside the server's, makes it report moves that never were.
+    const std::optional<SDL_Point> origin = ClientOrigin(native.window);
+    if (!origin) {
+        return true;
+    }
+    const bool moved = native.knownOrigin && (origin->x != native.knownOrigin->x || origin->y != native.knownOrigin->y);
+    native.knownOrigin = origin;
+    return moved;
+}
+
 void SdlDriver::DeliverWindowEvent(const SDL_WindowEvent& event)
 {
     NativeWindow* native = FindById(event.windowID);
@@ -577,6 +726,14 @@ void SdlDriver::DeliverWindowEvent(const SDL_WindowEvent& event)
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         host->FocusChange(native->handle, false);
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        if (MovedSinceLastLook(*native)) {
+            host->MovedOrMinimised(native->handle);
+        }
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        host->MovedOrMinimised(native->handle);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -13,6 +13,7 @@
 
 #include "platform/portable/drivers/display_driver.h"
 #include "platform/portable/drivers/sdl/control_font.h"
+#include "platform/portable/drivers/sdl/pointer_grab.h"
 #include "platform/portable/drivers/sdl/pop_up_window.h"
 #include "platform/portable/drivers/sdl/text_cache.h"
 
@@ -26,6 +27,7 @@ public:
     void DestroyNativeWindow(HWND window) override;
     void ShowNativeWindow(HWND window, bool visible) override;
     void WindowChanged(HWND window) override;
+    std::optional<RECT> ScreenArea(HWND window) override;
 
     void Present(HWND window, const std::uint32_t* pixels, int pitchBytes, int width, int height) override;
 
@@ -64,6 +66,10 @@ private:
         std::unique_ptr<PopUpWindow> openList;
         HWND openListControl = nullptr;
         RECT openListArea{};
+        SDL_Point openListOrigin{};  // the client area's place on the screen when it opened
+        // Where the server last had the client area, to tell a move from the configure
+        // notices a window manager also sends without one.
+        std::optional<SDL_Point> knownOrigin;
     };
 
     NativeWindow* Find(HWND window);
@@ -77,6 +83,11 @@ private:
     // Returns the index of the control whose open list goes into a pop-up, or -1.
     int PaintControls(NativeWindow& window);
     void ShowOpenList(NativeWindow& window, int control);
+    void CloseOpenList(NativeWindow& window);
+    // Holds the pointer for the window whose list is open, as soon as the server lets it.
+    void KeepPointerForOpenList();
+    void DeliverGrabbed(const GrabbedPointer& pointer);
+    bool MovedSinceLastLook(NativeWindow& window);
     TTF_Font* FontForControls();
     void Deliver(const SDL_Event& event);
     void DeliverWindowEvent(const SDL_WindowEvent& event);
@@ -88,6 +99,11 @@ private:
     std::vector<std::unique_ptr<NativeWindow>> windows;
     std::optional<SDL_Event> pending;  // taken by WaitEvent, delivered by the next PollEvent
     bool waitFailureReported = false;
+    // The pointer while a list is open, and the window it is held for.
+    PointerGrab pointerGrab;
+    HWND pointerOwner = nullptr;
+    std::optional<SDL_Point> lastGrabbedAt;
+    std::optional<GrabbedPointer> pendingPointer;  // as pending, from the grab's connection
     ControlFont font;
     bool fontProblemShown = false;
     // Where pop-ups cannot be made, open lists are drawn inside their windows instead.
