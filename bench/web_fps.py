@@ -7,7 +7,8 @@ For each screen size and colouring the page is opened, the settings are chosen w
 on the settings window, "Go!" is pressed, and the frames the render window presents are
 counted over SECONDS after a second of warm-up, with the time the program itself ran
 meanwhile (its waits for the browser left out) per presented frame: casting, drawing,
-Present's copy into the canvas and the message loop. The medians of RUNS runs are printed
+Present's copy into the canvas and the message loop. The page's live map is switched off
+first, so that the figures are the program's own. The medians of RUNS runs are printed
 as a Markdown table. Two ways of running the browser:
 
   display-paced   Chromium as it comes: the page draws at the pace of its (virtual)
@@ -83,6 +84,9 @@ def wait(browser, script, seconds=30):
 def measure(browser, url, size, colouring, seconds):
     browser.get(url)
     wait(browser, 'return raycastPage.waitingFor === "event" && !!document.querySelector(\'[data-title="Raycast Demo"]\')')
+    browser.execute_script("""
+        const map = document.querySelector('[data-action="map"]');
+        if (map && map.getAttribute('aria-pressed') === 'true') map.click();""")
     for field, item in ((RESOLUTION_FIELD, SIZES[size]), (COLOUR_FIELD, COLOURINGS[colouring])):
         click(browser, 'Raycast Demo', field)
         click(browser, 'Raycast Demo', (field[0], field[1] + 12 + 10 + 20 * item))

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/trig/correctly_rounded_trig.h"
+
 void CastAndRecord(Raycaster& world, MapView& view)
 {
     world.CastFramePlain(view.hits.data());
@@ -62,12 +64,14 @@ Picture DrawMapPicture(const MapView& view, int scale)
     const double viewerX = view.posX * toPixels;
     const double viewerY = view.posY * toPixels;
 
-    // The limits of the field of view, drawn on past the walls.
+    // The limits of the field of view, drawn on past the walls. The core's sine and cosine,
+    // not the runtime's, which rounds some results the other way: the browser build draws
+    // this picture too, and must draw the same one.
     const double reach = 2.0 * size;
     for (const double side : {-view.halfFov, view.halfFov}) {
         const double angle = view.heading + side;
-        picture.Line(viewerX, viewerY, viewerX + std::cos(angle) * reach, viewerY + std::sin(angle) * reach,
-                     mapcolours::fieldOfView, std::max(2, scale / 8));
+        picture.Line(viewerX, viewerY, viewerX + correctly_rounded::Cos(angle) * reach,
+                     viewerY + correctly_rounded::Sin(angle) * reach, mapcolours::fieldOfView, std::max(2, scale / 8));
     }
 
     for (const ColumnHit& hit : view.hits) {
@@ -107,8 +111,8 @@ Picture DrawMapPicture(const MapView& view, int scale)
         }
         const ColumnHit& ahead = view.hits[frameColumns / 2];
         const double tick = std::min(0.6 * scale, 0.8 * ahead.dist * toPixels);
-        picture.Line(viewerX, viewerY, viewerX + std::cos(view.heading) * tick,
-                     viewerY + std::sin(view.heading) * tick, mapcolours::heading);
+        picture.Line(viewerX, viewerY, viewerX + correctly_rounded::Cos(view.heading) * tick,
+                     viewerY + correctly_rounded::Sin(view.heading) * tick, mapcolours::heading);
     }
     return picture;
 }

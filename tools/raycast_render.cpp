@@ -16,6 +16,8 @@
 #include "tools/output_files.h"
 #include "tools/program_run.h"
 #include "tools/render_options.h"
+#include "tools/walk_replay.h"
+#include "raycast_version.h"
 
 namespace {
 
@@ -41,9 +43,10 @@ bool FinishStandardOutput(int& error)
     return !failed;
 }
 
-// The contents go in the order CheckOutputs added the files: cells, pixels, map.
+// The contents go in the order CheckOutputs added the files: cells, pixels, map, digests.
 std::string WriteOutputs(const RenderOptions& options, OutputFiles& outputs, const CellFrame& cells,
-                         const std::uint32_t* pixels, int pitchWords, const MapView* map)
+                         const std::uint32_t* pixels, int pitchWords, const MapView* map,
+                         const std::vector<std::string>* digests = nullptr)
 {
     std::vector<FileBytes> contents;
     if (!options.cellsPath.empty()) {
@@ -67,6 +70,14 @@ std::string WriteOutputs(const RenderOptions& options, OutputFiles& outputs, con
         }
         contents.push_back(std::move(image));
     }
+    if (digests != nullptr) {
+        FileBytes lines;
+        for (const std::string& line : *digests) {
+            lines.insert(lines.end(), line.begin(), line.end());
+            lines.push_back('\n');
+        }
+        contents.push_back(std::move(lines));
+    }
     return outputs.Write(contents);
 }
 
@@ -80,7 +91,7 @@ std::string CheckOutputs(const RenderOptions& options, OutputFiles& outputs)
     };
     std::vector<Named> added;
     for (const Named output : {Named{&options.cellsPath, "--cells"}, Named{&options.outPath, "--out"},
-                               Named{&options.mapPath, "--map"}}) {
+                               Named{&options.mapPath, "--map"}, Named{&options.digestsPath, "--digests"}}) {
         if (output.name->empty()) {
             continue;
         }
@@ -137,6 +148,30 @@ std::string RenderWithCore(const RenderOptions& options, OutputFiles& outputs)
                         wantsMap ? map.get() : nullptr);
 }
 
+// The whole program on a recorded walk: the walk is read and checked whole first.
+std::string RenderReplay(RenderOptions options, OutputFiles& outputs)
+{
+    walk::ParseResult read = walk::ReadWalkFile(options.replayPath);
+    if (!read.error.empty()) {
+        return read.error;
+    }
+    WalkReplay replay;
+    replay.wantDigests = !options.digestsPath.empty();
+    replay.wantFrame = !options.cellsPath.empty() || !options.outPath.empty() || !options.mapPath.empty();
+    replay.wantMap = !options.mapPath.empty();
+    std::string error = ReplayWalkHeadless(std::move(read.walk), replay);
+    if (!error.empty()) {
+        return "walk " + options.replayPath + ": " + error;
+    }
+    // The walk chose the size in the settings window.
+    if (replay.wantFrame) {
+        options.width = replay.width;
+        options.height = replay.height;
+    }
+    return WriteOutputs(options, outputs, replay.frame.cells, replay.frame.pixels.data(), replay.frame.pitchWords,
+                        replay.frame.map.get(), replay.wantDigests ? &replay.digests : nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -158,10 +193,20 @@ int main(int argc, char** argv)
     if (!parsed.error.empty()) {
         return Fail(parsed.error);
     }
+    if (parsed.options.version) {
+        std::fputs("raycast-render " RAYCAST_VERSION "\n", stdout);
+        int error = 0;
+        if (!FinishStandardOutput(error)) {
+            return Fail(std::string("cannot write the version: ") + std::strerror(error));
+        }
+        return 0;
+    }
 
     OutputFiles outputs;
     std::string error = CheckOutputs(parsed.options, outputs);
-    if (error.empty() && parsed.options.program) {
+    if (error.empty() && !parsed.options.replayPath.empty()) {
+        error = RenderReplay(parsed.options, outputs);
+    } else if (error.empty() && parsed.options.program) {
         ProgramFrame frame;
         error = RunProgramHeadless(parsed.options, frame);
         if (error.empty()) {

@@ -12,6 +12,8 @@ const char* const renderUsage =
     "usage: raycast-render [--size 640x480|320x240] [--colours noise|red|green|blue]\n"
     "                      [--pose X,Y,HEADING] [--keys SEQ] [--frames N]\n"
     "                      [--cells FILE] [--out FILE] [--map FILE [--map-scale S]] [--program]\n"
+    "       raycast-render --replay WALK [--digests FILE] [--cells FILE] [--out FILE] [--map FILE]\n"
+    "       raycast-render --version | --help\n"
     "\n"
     "Renders the demo's view without a window. The world starts as the program starts it:\n"
     "viewer at (128, 128), heading 0.\n"
@@ -28,6 +30,11 @@ const char* const renderUsage =
     "  --map-scale pixels per map cell, 1 to 64 (default 32)\n"
     "  --program   runs the whole program headless: the settings window is clicked, the\n"
     "              keys arrive as key presses, then the render window is closed\n"
+    "  --replay    runs the whole program headless on a walk recorded by raycast --record\n"
+    "              (docs/walks.md), frame for frame; the files hold its last frame\n"
+    "  --digests   with --replay: writes one line per presented frame, its number, size\n"
+    "              and a 64-bit FNV-1a hash of its pixels\n"
+    "  --version   prints the version\n"
     "Each option may be given once.\n"
     "Files are written all or none: a run that fails, or is ended by a signal, leaves them\n"
     "as they were, with nothing of its own beside them. Runs writing the same files at the\n"
@@ -81,6 +88,7 @@ ParseResult ParseRenderOptions(int argc, const char* const* argv)
     ParseResult result;
     RenderOptions& options = result.options;
     constexpr long maxFrames = 1000000;
+    std::string settingGiven;  // the last option that sets what a walk holds
 
     // Each option once: a second value would silently win over the first, and a second
     // --out would leave the first name unwritten.
@@ -91,9 +99,14 @@ ParseResult ParseRenderOptions(int argc, const char* const* argv)
             options.help = true;
             return result;
         }
+        if (option == "--version") {
+            options.version = true;
+            return result;
+        }
         const bool takesValue = option == "--size" || option == "--colours" || option == "--pose" ||
                                 option == "--keys" || option == "--frames" || option == "--cells" ||
-                                option == "--out" || option == "--map" || option == "--map-scale";
+                                option == "--out" || option == "--map" || option == "--map-scale" ||
+                                option == "--replay" || option == "--digests";
         if (!takesValue && option != "--program") {
             result.error = "unknown option '" + option + "' (see --help)";
             return result;
@@ -111,6 +124,10 @@ ParseResult ParseRenderOptions(int argc, const char* const* argv)
             return result;
         }
         const std::string value = argv[++index];
+        if (option == "--size" || option == "--colours" || option == "--pose" || option == "--keys" ||
+            option == "--frames") {
+            settingGiven = option;
+        }
 
         if (option == "--size") {
             if (value == "640x480") {
@@ -167,16 +184,34 @@ ParseResult ParseRenderOptions(int argc, const char* const* argv)
                 result.error = "option " + option + " needs a file name, not an empty one";
                 return result;
             }
-            (option == "--cells" ? options.cellsPath : option == "--map" ? options.mapPath : options.outPath) = value;
+            (option == "--cells"     ? options.cellsPath
+             : option == "--map"     ? options.mapPath
+             : option == "--replay"  ? options.replayPath
+             : option == "--digests" ? options.digestsPath
+                                     : options.outPath) = value;
         }
     }
 
+    if (!options.replayPath.empty()) {
+        // The walk holds the settings and the keys, and its own number of frames.
+        const std::string clash = options.program ? std::string("--program") : settingGiven;
+        if (!clash.empty()) {
+            result.error = clash + " cannot be used with --replay: the walk holds its settings, keys and frames";
+            return result;
+        }
+    } else if (!options.digestsPath.empty()) {
+        result.error = "--digests needs --replay WALK";
+        return result;
+    }
     if (options.program && options.hasPose) {
         result.error = "--pose cannot be used with --program: the program has no way to set the viewer's pose";
         return result;
     }
-    if (options.cellsPath.empty() && options.outPath.empty() && options.mapPath.empty()) {
-        result.error = "nothing to write: give --out FILE, --cells FILE and/or --map FILE";
+    if (options.cellsPath.empty() && options.outPath.empty() && options.mapPath.empty() &&
+        options.digestsPath.empty()) {
+        result.error = options.replayPath.empty()
+                           ? "nothing to write: give --out FILE, --cells FILE and/or --map FILE"
+                           : "nothing to write: give --digests FILE, --out FILE, --cells FILE and/or --map FILE";
         return result;
     }
     if (options.hasMapScale && options.mapPath.empty()) {

@@ -24,7 +24,10 @@ struct RenderOptions {
     int mapScale = 32;  // pixels per map cell
     bool hasMapScale = false;
     bool program = false;
+    std::string replayPath;   // a walk to replay in the whole program
+    std::string digestsPath;  // one digest line per presented frame of the replay
     bool help = false;
+    bool version = false;
 };
 
 struct ParseResult {

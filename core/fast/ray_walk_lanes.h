@@ -11,6 +11,8 @@
 // its ray met a solid cell while the others step on. Nothing is reassociated or
 // contracted, so each lane's doubles are the plain walk's, bit for bit.
 
+#include "core/exact_arithmetic.h"
+
 #include <cstdint>
 
 #include "core/fast/caster_fast_internal.h"

@@ -11,16 +11,21 @@ build's RAYCAST_RENDER --program, the whole program run headless with the same c
 
 Scenarios:
   (every one)   the settings window's client area is where the program put it, with its
-                lists and buttons painted on its black background
+                lists and buttons painted on its black background; at the end the status
+                line says that the program ended and offers "Start again"
   red_320       "320x240" by clicks and "Red" by a click, Down and Return on the lists,
                 "Go!", Up and Right: the render canvas equals the reference pixel for
                 pixel (and the reference of other keys does not); Up held with two
-                auto-repeats moves three times; the arrows never scroll the page; the
-                close box ends the program with status 0
+                auto-repeats moves three times; the arrows never scroll the page; the live
+                map beside the window equals raycast-render --map for the same moment, and
+                its button hides and shows it; the arrow buttons are hidden without touch,
+                their button shows them, and a click on Left turns left; the close box ends
+                the program with status 0
   noise_640     "Go!" untouched: a 640x480 frame in random wall colours over the start
                 view; after a click beside the windows, and while another tab hides the
                 page, it draws nothing and waits for input, and draws again when it is
-                back in front; the close box ends the program with status 0
+                back in front; the status line says which at every step (choosing the
+                settings, running, paused and why); the close box ends it with status 0
   lists         the lists' open parts are pop-ups of their own above the windows, under
                 their boxes; a notch of the wheel on the closed resolution list picks
                 "320x240", "b" in the open colour list moves to "Blue" and Escape undoes
@@ -29,13 +34,28 @@ Scenarios:
   cancel        "Cancel!" ends the program with status 0 and no render window ever opens
   error_box     with Direct3D device creation made to fail (the ?fail= hook of the tests'
                 own build of the site), the program's two error boxes appear in turn, block
-                it, and OK ends it with 0
+                it, and OK ends it with 0; the status line says that an error box waits
   failing_wait  with every WaitMessage made to fail (the tests' own build of the site), the
                 program whose focus is elsewhere runs a small part of the time, not all of
                 it: a wait that fails backs off instead of spinning
   no_fault_hooks  the site as it is served ignores ?fail=: asked to fail the device, the
                 presents and the waits, it draws its frames with no box, waits for input
                 without drawing once the focus is elsewhere, and ends with 0
+  restart       after a run in random colours that moved the viewer, "Start again" runs the
+                program anew in the same page: "320x240", "Red", Up and Right then give the
+                frame and the map of a first run
+  missing_program  the page without raycast.js says that the program stopped and why;
+                once it is there, "Start again" loads it and the program runs
+  phone_390     a 390x844 phone with touch (device emulation), everything by finger: the
+                arrow buttons are there from the start; "Blue" by taps on the list, "Go!":
+                the 640x480 window is shown smaller, whole, its close box in view, its
+                canvas still 640x480; a tap on Up is one step (frame and map equal the
+                references), Right held repeats and stops on release; a tap beside the
+                windows pauses, a tap on the window goes on; the close box ends, "Start
+                again" starts anew
+  phone_320     the same on a 320x568 phone, where the settings window is shown smaller
+                too: "320x240" and "Green" by taps that land only when the page maps them
+                back to the program's coordinates
 
 WORK_DIR receives the references and, after a failure, a screenshot and the console.
 """
@@ -91,13 +111,23 @@ def serve(site):
     return server
 
 
-def start_browser(profile):
+# Phones as the browser's device emulation makes them: viewport, pixel ratio, touch.
+PHONE_USER_AGENT = ('Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) '
+                    'Chrome/120.0 Mobile Safari/537.36')
+
+
+def start_browser(profile, phone=None):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
     arguments = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
                  '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
                  # Small enough that the page scrolls: the arrow keys must not scroll it.
                  '--window-size=900,600']
+    if phone is not None:
+        width, height = phone
+        options.add_experimental_option('mobileEmulation', {
+            'deviceMetrics': {'width': width, 'height': height, 'pixelRatio': 3, 'touch': True},
+            'userAgent': PHONE_USER_AGENT})
     if os.geteuid() == 0:
         # Chromium's sandbox refuses to run as root.
         arguments.append('--no-sandbox')
@@ -152,6 +182,22 @@ def exit_code(browser):
     return browser.execute_script('return document.body.dataset.exitCode ?? null')
 
 
+def status(browser):
+    """The status line: its state and its words."""
+    return browser.execute_script(
+        'const s = document.querySelector("[data-status]"); return [s.dataset.status, s.textContent]')
+
+
+def expect_status(browser, state, *words):
+    """The status line comes to say `state`, in a sentence with each of `words` in it."""
+    wait_for(browser, 'the status "%s"' % state, lambda: status(browser)[0] == state)
+    text = status(browser)[1]
+    missing = [word for word in words if word.lower() not in text.lower()]
+    if missing:
+        raise Failure('the status "%s" says %r, without %s' % (state, text, missing))
+    print('status %s: %r' % (state, text))
+
+
 def wait_for_exit(browser, expected):
     wait_for(browser, 'the program to end',
              lambda: exit_code(browser) is not None or browser.execute_script(
@@ -162,23 +208,42 @@ def wait_for_exit(browser, expected):
     code = exit_code(browser)
     if code != str(expected):
         raise Failure('the program ended with status %s, expected %d' % (code, expected))
-    status = browser.find_element('id', 'status').text
-    if 'ended' not in status:
-        raise Failure('the page does not say that the program ended: %r' % status)
+    expect_status(browser, 'ended', 'ended', 'exit status %d' % expected, 'start again')
+    if not element_shown(browser, '[data-action="restart"]'):
+        raise Failure('no "Start again" button at the end')
     print('program ended with status %s' % code)
 
 
+def element_shown(browser, selector):
+    """The element is there and takes room on the page (neither it nor a parent hidden)."""
+    return browser.execute_script("""
+        const e = document.querySelector(arguments[0]);
+        return !!e && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';""", selector)
+
+
+def element_rect(browser, selector):
+    return browser.execute_script("""
+        const r = document.querySelector(arguments[0]).getBoundingClientRect();
+        return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height};
+    """, selector)
+
+
 def read_canvas(browser, title):
+    """The window's client canvas's pixels (see read_pixels)."""
+    return read_pixels(browser, window_selector(title) + ' canvas.client')
+
+
+def read_pixels(browser, selector):
     """The canvas's pixels as bytes, 3 per pixel (red, green, blue), row by row."""
     encoded = browser.execute_script("""
-        const canvas = document.querySelector(arguments[0] + ' canvas.client');
+        const canvas = document.querySelector(arguments[0]);
         const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
         let text = '';
         for (let i = 0; i < data.length; i += 0x8000) {
             text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
         }
         return [canvas.width, canvas.height, btoa(text)];
-    """, window_selector(title))
+    """, selector)
     width, height, rgba = encoded[0], encoded[1], base64.b64decode(encoded[2])
     rgb = bytearray(width * height * 3)
     rgb[0::3] = rgba[0::4]
@@ -213,6 +278,34 @@ def click(browser, title, point):
     actions.pointer_action.move_to_location(int(rect['left'] + point[0]), int(rect['top'] + point[1]))
     actions.pointer_action.click()
     actions.perform()
+
+
+def tap_at(browser, x, y):
+    """A finger put down and lifted at (x, y) of the viewport."""
+    touch(browser, x, y, 0.05)
+
+
+def touch(browser, x, y, seconds):
+    """A finger put down at (x, y) of the viewport, held, and lifted."""
+    point = [{'x': int(x), 'y': int(y), 'id': 1}]
+    browser.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': point})
+    time.sleep(seconds)
+    browser.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+
+
+def tap(browser, title, point):
+    """A tap at a point of a window given in its client coordinates, wherever and however
+    small the page shows it."""
+    rect = canvas_rect(browser, title)
+    if rect is None:
+        raise Failure('no window "%s" to tap' % title)
+    tap_at(browser, rect['left'] + (point[0] + 0.5) * rect['width'] / rect['pixelsWide'],
+           rect['top'] + (point[1] + 0.5) * rect['height'] / rect['pixelsHigh'])
+
+
+def tap_element(browser, selector, seconds=0.05):
+    rect = element_rect(browser, selector)
+    touch(browser, rect['left'] + rect['width'] / 2, rect['top'] + rect['height'] / 2, seconds)
 
 
 def click_element(browser, selector):
@@ -265,13 +358,21 @@ def read_ppm(path):
     return width, height, pixels
 
 
-def reference(renderer, work, name, *arguments):
+def reference(renderer, work, name, *arguments, output='--out'):
     path = os.path.join(work, name + '.ppm')
-    result = subprocess.run([renderer, '--program', *arguments, '--out', path],
+    result = subprocess.run([renderer, '--program', *arguments, output, path],
                             capture_output=True, text=True, timeout=120)
     if result.returncode != 0:
         raise Failure('raycast-render could not draw the reference: %s' % result.stderr.strip())
     return read_ppm(path)
+
+
+def map_reference(renderer, work, name, size, *arguments):
+    """raycast-render --map for the program's last frame, at the page's scale: as many
+    pixels a cell as the window's height holds 16 cells."""
+    scale = int(size.split('x')[1]) // 16
+    return reference(renderer, work, name + '-map', '--size', size, *arguments, '--map-scale', str(scale),
+                     output='--map')
 
 
 def differing_pixels(a, b):
@@ -295,6 +396,42 @@ def expect_equal(work, label, frame, expected):
             raise Failure('%s: the canvas is %dx%d, the reference %dx%d' % (label, *frame[:2], *expected[:2]))
         raise Failure('%s: %d pixels differ from the reference (canvas kept in %s)' % (label, differing, work))
     print('%s: the canvas equals the reference' % label)
+
+
+MAP_VIEW = 'canvas[data-view="map"]'
+
+
+def settled_map(browser):
+    """The map once two frames presented after the input so far show the same one."""
+    start = presented_frames(browser)
+    wait_for(browser, 'two more frames', lambda: presented_frames(browser) >= start + 2)
+    previous = read_pixels(browser, MAP_VIEW)
+    deadline = time.time() + WAIT
+    while time.time() < deadline:
+        shown = presented_frames(browser)
+        wait_for(browser, 'another frame', lambda: presented_frames(browser) > shown)
+        current = read_pixels(browser, MAP_VIEW)
+        if current == previous:
+            return current
+        previous = current
+    raise Failure('the map did not settle on one picture')
+
+
+def expect_map(browser, renderer, work, label, size, *arguments):
+    """The page's live map, beside the render window, is raycast-render --map's picture of
+    the same moment."""
+    if not element_shown(browser, MAP_VIEW):
+        raise Failure('%s: no map shown' % label)
+    render, shown = element_rect(browser, window_selector(RENDER)), element_rect(browser, MAP_VIEW)
+    beside = shown['left'] >= render['right'] and shown['top'] < render['bottom']
+    below = shown['top'] >= render['bottom'] and shown['left'] < render['right']
+    if not beside and not below:
+        raise Failure('%s: the map at %s is neither beside nor below the render window at %s' % (label, shown, render))
+    expect_equal(work, label + '-map', settled_map(browser), map_reference(renderer, work, label, size, *arguments))
+
+
+def pad_button(key):
+    return '.arrow-pad [data-key="%s"]' % key
 
 
 # ---- Scenarios
@@ -413,12 +550,37 @@ def scenario_red_320(browser, server, renderer, work):
     expect_equal(work, 'held-up', settled_frame(browser, RENDER),
                  reference(renderer, work, 'red-320-URUUU', '--size', '320x240', '--colours', 'red',
                            '--keys', 'URUUU'))
+
+    # The live map shows the moment on the screen; its button hides it and shows it again,
+    # and meanwhile the frames go on as before.
+    expect_map(browser, renderer, work, 'red-320-URUUU', '320x240', '--colours', 'red', '--keys', 'URUUU')
+    click_element(browser, '[data-action="map"]')
+    wait_for(browser, 'the map to go', lambda: not element_shown(browser, MAP_VIEW))
+    frames = presented_frames(browser)
+    wait_for(browser, 'frames without the map', lambda: presented_frames(browser) > frames + 2)
+    click_element(browser, '[data-action="map"]')
+    expect_map(browser, renderer, work, 'red-320-URUUU-again', '320x240', '--colours', 'red', '--keys', 'URUUU')
+    print('the map button hides the map and shows it again; the frames go on')
+
+    # No touch here: the arrow buttons wait behind their button, and a click on one is a
+    # key press of its own (no click beside the windows).
+    if element_shown(browser, pad_button('ArrowLeft')):
+        raise Failure('the arrow buttons are shown on a device without touch')
+    click_element(browser, '[data-action="arrows"]')
+    wait_for(browser, 'the arrow buttons', lambda: element_shown(browser, pad_button('ArrowLeft')))
+    click_element(browser, pad_button('ArrowLeft'))
+    expect_equal(work, 'arrow-button-left', settled_frame(browser, RENDER),
+                 reference(renderer, work, 'red-320-URUUUL', '--size', '320x240', '--colours', 'red',
+                           '--keys', 'URUUUL'))
+    expect_status(browser, 'running', 'arrow buttons')
     close_render_window(browser)
 
 
 def scenario_noise_640(browser, server, renderer, work):
     open_page(browser, server)
+    expect_status(browser, 'settings', 'screen size', 'Go!')
     start_render_window(browser, (640, 480))
+    expect_status(browser, 'running', 'arrow keys', 'close box')
     width, height, pixels = read_canvas(browser, RENDER)
     mask_width, mask_height, mask = reference(renderer, work, 'red-640', '--size', '640x480', '--colours', 'red')
     if (width, height) != (mask_width, mask_height):
@@ -452,6 +614,7 @@ def scenario_noise_640(browser, server, renderer, work):
     actions.pointer_action.click()
     actions.perform()
     expect_idle(browser, 'after a click beside the windows')
+    expect_status(browser, 'paused', 'paused', 'clicked beside', 'click')
     if browser.execute_script('return document.querySelector(arguments[0]).classList.contains("active")',
                               window_selector(RENDER)):
         raise Failure('the render window still shows an active caption')
@@ -459,6 +622,7 @@ def scenario_noise_640(browser, server, renderer, work):
     caption = browser.find_element('css selector', window_selector(RENDER) + ' .caption-title')
     ActionChains(browser).click(caption).perform()
     wait_for(browser, 'frames after a click on the caption', lambda: presented_frames(browser) > frames + 2)
+    expect_status(browser, 'running', 'arrow keys')
     print('a click beside the windows: no frames, the program waits for input; on the caption: frames')
 
     # Another tab in front hides the page and takes the focus: the same. What the hidden
@@ -469,8 +633,10 @@ def scenario_noise_640(browser, server, renderer, work):
             if (document.visibilityState !== 'hidden') return;
             const frames = raycastPage.presentedFrames;
             setTimeout(() => {
+                const status = document.querySelector('[data-status]');
                 testHidden = {framesAtHide: frames, framesLater: raycastPage.presentedFrames,
-                              waitingFor: raycastPage.waitingFor, visibility: document.visibilityState};
+                              waitingFor: raycastPage.waitingFor, visibility: document.visibilityState,
+                              status: status.dataset.status, words: status.textContent};
             }, 500);
         });""")
     page = browser.current_window_handle
@@ -483,8 +649,11 @@ def scenario_noise_640(browser, server, renderer, work):
         raise Failure('the page was not hidden behind another tab long enough to look: %s' % hidden)
     if hidden['framesLater'] != hidden['framesAtHide'] or hidden['waitingFor'] != 'event':
         raise Failure('the hidden page went on: %s' % hidden)
+    if hidden['status'] != 'paused' or 'hidden' not in hidden['words']:
+        raise Failure('the hidden page\'s status says %s: %r' % (hidden['status'], hidden['words']))
     frames = presented_frames(browser)
     wait_for(browser, 'frames after the page came back', lambda: presented_frames(browser) > frames + 2)
+    expect_status(browser, 'running', 'arrow keys')
     print('hidden behind another tab: no frames, the program waits for input; in front again: frames')
     close_render_window(browser)
 
@@ -571,6 +740,7 @@ def scenario_error_box(browser, server, renderer, work):
         time.sleep(0.2)
         if waiting_for(browser) != 'box' or exit_code(browser) is not None:
             raise Failure('the program did not wait for the box "%s"' % caption)
+        expect_status(browser, 'box', 'error', 'OK')
         click_element(browser, selector + ' [data-action="ok"]')
         print('box "%s": %r, dismissed with OK' % (caption, shown))
     wait_for_exit(browser, 0)
@@ -616,6 +786,190 @@ def scenario_no_fault_hooks(browser, server, renderer, work):
     close_render_window(browser)
 
 
+def scenario_restart(browser, server, renderer, work):
+    # A first run that draws random colours (the random sequence moves on) and moves the
+    # viewer, then ends.
+    open_page(browser, server)
+    start_render_window(browser, (640, 480))
+    press(browser, Keys.ARROW_UP, Keys.ARROW_UP)
+    frames = presented_frames(browser)
+    wait_for(browser, 'frames after the keys', lambda: presented_frames(browser) > frames + 5)
+    close_render_window(browser)
+
+    # "Start again" runs the program anew in the same page, as a reload would: the world,
+    # the viewer and the random sequence start over, so the second run draws what a first
+    # one does.
+    browser.execute_script('window.testSamePage = true')
+    click_element(browser, '[data-action="restart"]')
+    wait_for(browser, 'the settings window again', lambda: window_shown(browser, SETTINGS))
+    expect_status(browser, 'settings', 'screen size')
+    if exit_code(browser) is not None or element_shown(browser, '[data-action="restart"]'):
+        raise Failure('the page still shows the end of the first run')
+    wait_for(browser, 'the settings window to wait for input', lambda: waiting_for(browser) == 'event')
+    check_settings_window(browser)
+    click(browser, SETTINGS, RESOLUTION_FIELD)
+    click(browser, SETTINGS, RESOLUTION_ITEM_320)
+    click(browser, SETTINGS, COLOUR_FIELD)
+    press(browser, Keys.ARROW_DOWN, Keys.RETURN)
+    start_render_window(browser, (320, 240))
+    press(browser, Keys.ARROW_UP, Keys.ARROW_RIGHT)
+    expect_equal(work, 'second-run', settled_frame(browser, RENDER),
+                 reference(renderer, work, 'red-320-UR', '--size', '320x240', '--colours', 'red', '--keys', 'UR'))
+    expect_map(browser, renderer, work, 'second-run', '320x240', '--colours', 'red', '--keys', 'UR')
+    close_render_window(browser)
+    if not browser.execute_script('return window.testSamePage === true'):
+        raise Failure('the page was loaded again')
+    print('"Start again": a fresh run in the same page')
+
+
+def scenario_missing_program(browser, server, renderer, work):
+    # The page without its program: it says that the program stopped, and why; once the
+    # program is there, "Start again" loads it.
+    site = os.path.join(work, 'site')
+    source = server.RequestHandlerClass.keywords['directory']
+    os.makedirs(site)
+    for name in ('index.html', 'page.css', 'page.js', 'walks.js'):
+        shutil.copy(os.path.join(source, name), site)
+    partial = serve(site)
+    try:
+        browser.get('http://127.0.0.1:%d/index.html' % partial.server_address[1])
+        expect_status(browser, 'stopped', 'stopped', 'raycast.js could not be loaded', 'start again')
+        if not element_shown(browser, '[data-action="restart"]'):
+            raise Failure('no "Start again" button after the program could not be loaded')
+        for name in ('raycast.js', 'raycast.wasm'):
+            shutil.copy(os.path.join(source, name), site)
+        click_element(browser, '[data-action="restart"]')
+        wait_for(browser, 'the settings window', lambda: window_shown(browser, SETTINGS))
+        expect_status(browser, 'settings', 'screen size')
+        if browser.execute_script('return document.body.dataset.stopped ?? null') is not None:
+            raise Failure('the page still says that the program stopped')
+        click(browser, SETTINGS, CANCEL_BUTTON)
+        wait_for_exit(browser, 0)
+    finally:
+        partial.shutdown()
+
+
+# A phone: the browser's device emulation (viewport, pixel ratio 3, touch), everything by
+# finger. name -> viewport, resolution item (None: untouched), colour item, frame size,
+# colour name. On the narrower one even the settings window is shown smaller, so the taps on
+# its lists only land where they should when the page maps them back to the program's
+# coordinates.
+PHONES = {
+    'phone_390': ((390, 844), None, 3, (640, 480), 'blue'),
+    'phone_320': ((320, 568), 0, 2, (320, 240), 'green'),
+}
+
+
+def fits_the_viewport(browser, selector, what):
+    rect = element_rect(browser, selector)
+    width = browser.execute_script('return document.documentElement.clientWidth')
+    if rect['left'] < 0 or rect['right'] > width:
+        raise Failure('%s reaches past the %dpx viewport: %s' % (what, width, rect))
+
+
+def expect_fitted(browser, title, size):
+    """The window within the viewport's width, its canvas the program's size, shown smaller
+    with its aspect kept and its pixels whole."""
+    rect = canvas_rect(browser, title)
+    if (rect['pixelsWide'], rect['pixelsHigh']) != size:
+        raise Failure('the canvas of "%s" is %dx%d, expected %dx%d' % (title, rect['pixelsWide'],
+                                                                       rect['pixelsHigh'], *size))
+    if rect['width'] > size[0] or abs(rect['height'] - rect['width'] * size[1] / size[0]) > 1:
+        raise Failure('"%s" is shown at %gx%g: not its %dx%d made smaller' % (title, rect['width'], rect['height'],
+                                                                              *size))
+    if rect['rendering'] != 'pixelated':
+        raise Failure('"%s" is drawn with image-rendering: %s' % (title, rect['rendering']))
+    fits_the_viewport(browser, window_selector(title), 'the window "%s"' % title)
+    fits_the_viewport(browser, window_selector(title) + ' [data-action="close"]', 'the close box of "%s"' % title)
+    return rect
+
+
+def scenario_phone(name):
+    viewport, resolution, colour, size, colour_name = PHONES[name]
+    size_name = '%dx%d' % size
+
+    def scenario(browser, server, renderer, work):
+        browser.get('http://127.0.0.1:%d/index.html' % server.server_address[1])
+        wait_for(browser, 'the settings window', lambda: window_shown(browser, SETTINGS))
+        wait_for(browser, 'the settings window to wait for input', lambda: waiting_for(browser) == 'event')
+        inner = browser.execute_script('return [innerWidth, navigator.maxTouchPoints]')
+        if inner[0] != viewport[0] or inner[1] == 0:
+            raise Failure('the emulated phone is %dpx wide with %d touch points' % tuple(inner))
+        shown = expect_fitted(browser, SETTINGS, (350, 150))
+        if (shown['width'] < 350) != (viewport[0] < 370):
+            raise Failure('the settings window is shown %gpx wide in a %dpx viewport' % (shown['width'], viewport[0]))
+        expect_status(browser, 'settings', 'screen size')
+        # With touch, the arrow buttons are there from the start.
+        if not element_shown(browser, pad_button('ArrowUp')):
+            raise Failure('no arrow buttons on a device with touch')
+
+        # The lists by touch: a tap opens one, a tap on an item takes it.
+        if resolution is not None:
+            tap(browser, SETTINGS, RESOLUTION_FIELD)
+            wait_for(browser, 'the resolution list\'s pop-up', lambda: pop_up(browser) is not None)
+            tap(browser, SETTINGS, (RESOLUTION_FIELD[0], 34 + 20 * resolution + 10))
+            wait_for(browser, 'the pop-up to go', lambda: pop_up(browser) is None)
+        tap(browser, SETTINGS, COLOUR_FIELD)
+        wait_for(browser, 'the colour list\'s pop-up', lambda: pop_up(browser) is not None)
+        tap(browser, SETTINGS, (COLOUR_FIELD[0], 64 + 20 * colour + 10))
+        wait_for(browser, 'the pop-up to go', lambda: pop_up(browser) is None)
+        tap(browser, SETTINGS, GO_BUTTON)
+        wait_for(browser, 'the render window', lambda: window_shown(browser, RENDER))
+        wait_for(browser, 'the first frames', lambda: presented_frames(browser) >= 2)
+        rect = expect_fitted(browser, RENDER, size)
+        if rect['width'] >= size[0]:
+            raise Failure('the %s render window is not shown smaller in a %dpx viewport' % (size_name, viewport[0]))
+        expect_status(browser, 'running', 'arrow buttons')
+        print('%s: the %s window shown at %gx%g, whole, close box in view' % (name, size_name, rect['width'],
+                                                                             rect['height']))
+
+        # A tap on an arrow button is one key press.
+        tap_element(browser, pad_button('ArrowUp'))
+        keys = 'U'
+        expect_equal(work, 'tap-up', settled_frame(browser, RENDER),
+                     reference(renderer, work, '%s-%s' % (colour_name, keys), '--size', size_name, '--colours',
+                               colour_name, '--keys', keys))
+        expect_map(browser, renderer, work, 'tap-up', size_name, '--colours', colour_name, '--keys', keys)
+
+        # Held, it repeats as a key does, and stops on release.
+        tap_element(browser, pad_button('ArrowRight'), seconds=1.0)
+        held = settled_frame(browser, RENDER)
+        time.sleep(0.5)
+        if read_canvas(browser, RENDER) != held:
+            raise Failure('the view went on turning after the arrow button was released')
+        for turns in range(1, 72):
+            candidate = reference(renderer, work, 'held-right', '--size', size_name, '--colours', colour_name,
+                                  '--keys', keys + 'R' * turns)
+            if differing_pixels(held, candidate) == 0:
+                break
+        else:
+            raise Failure('the frame after holding Right is no number of turns to the right')
+        if turns < 2:
+            raise Failure('holding the arrow button turned once: it did not repeat')
+        keys += 'R' * turns
+        print('held Right: %d turns' % turns)
+        expect_map(browser, renderer, work, 'held-right', size_name, '--colours', colour_name, '--keys', keys)
+
+        # A tap beside the windows pauses the program; a tap on the window goes on. (On the
+        # page's heading: the browser moves a tap on the desktop next to a window onto the
+        # window, as it does for any tap close to something that takes taps.)
+        tap_element(browser, '.page-header h1')
+        expect_idle(browser, 'after a tap beside the windows')
+        expect_status(browser, 'paused', 'tap')
+        frames = presented_frames(browser)
+        tap(browser, RENDER, (size[0] // 2, size[1] // 2))
+        wait_for(browser, 'frames after a tap on the window', lambda: presented_frames(browser) > frames + 2)
+        expect_status(browser, 'running')
+
+        tap_element(browser, window_selector(RENDER) + ' [data-action="close"]')
+        wait_for_exit(browser, 0)
+        tap_element(browser, '[data-action="restart"]')
+        wait_for(browser, 'the settings window again', lambda: window_shown(browser, SETTINGS))
+        expect_status(browser, 'settings')
+
+    return scenario
+
+
 SCENARIOS = {
     'red_320': scenario_red_320,
     'noise_640': scenario_noise_640,
@@ -624,6 +978,9 @@ SCENARIOS = {
     'error_box': scenario_error_box,
     'no_fault_hooks': scenario_no_fault_hooks,
     'failing_wait': scenario_failing_wait,
+    'restart': scenario_restart,
+    'missing_program': scenario_missing_program,
+    **{name: scenario_phone(name) for name in PHONES},
 }
 
 
@@ -644,7 +1001,7 @@ def main():
     server = serve(site)
     browser = None
     try:
-        browser = start_browser(profile)
+        browser = start_browser(profile, PHONES[scenario][0] if scenario in PHONES else None)
         SCENARIOS[scenario](browser, server, renderer, work)
         return 0
     except Failure as failure:

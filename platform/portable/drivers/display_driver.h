@@ -5,7 +5,8 @@
 // reads no native events itself. A display driver does that, behind the DisplayDriver
 // interface below; the layer hands the driver a DriverHost through which the driver reports
 // native events and reads what it needs to draw. Exactly one driver is linked into a
-// program, and it provides GetDisplayDriver().
+// program, and it provides GetDisplayDriver(): the driver behind the walk front
+// (walk/walk_driver.h), which records or replays what the driver reports.
 //
 // Windows are named by the layer's own HWND on both sides; only top-level windows reach a
 // driver (child controls are drawn by the driver from ControlView, see controls.h for their

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/portable/drivers/headless/headless.h"
+#include "platform/portable/drivers/walk/walk_driver.h"
 #include "platform/portable/include/keys.h"
 
 namespace headless {
@@ -601,6 +602,6 @@ void Reset()
 
 namespace portable {
 
-DisplayDriver& GetDisplayDriver() { return headless::TheDriver(); }
+DisplayDriver& GetDisplayDriver() { return walk::WalkFront(headless::TheDriver()); }
 
 }  // namespace portable

@@ -22,10 +22,11 @@
 #include "platform/portable/drivers/sdl/screen_position.h"
 #include "platform/portable/drivers/sdl/video_choice.h"
 #include "platform/portable/drivers/sdl/x11_errors.h"
+#include "platform/portable/drivers/walk/walk_driver.h"
 
 namespace portable {
 
-DisplayDriver& GetDisplayDriver() { return sdl::Driver(); }
+DisplayDriver& GetDisplayDriver() { return walk::WalkFront(sdl::Driver()); }
 
 namespace sdl {
 

@@ -77,6 +77,13 @@ void raycast_page_fill(std::int32_t window, int left, int top, int right, int bo
 int raycast_page_text(std::int32_t window, int left, int top, int right, int bottom, const char* text, int length,
                        std::uint32_t colour, int centred);
 
+// Shows width x height pixels, in the same byte order, in the page's view called name
+// (a picture of the program's state beside the window, page_views.h); the page copies them.
+void raycast_page_put_view(const char* name, int nameLength, std::int32_t window, const std::uint8_t* pixels,
+                           int width, int height);
+// 1 while the page shows its view called name, 0 while it is hidden.
+int raycast_page_view_shown(const char* name, int nameLength);
+
 // ---- Pop-ups
 
 // Shows (or moves and resizes) a borderless canvas of width x height above every window,
@@ -108,5 +115,21 @@ int raycast_page_message_box(std::int32_t owner, const char* text, int textLengt
                              int captionLength, int withCancel, int icon);
 void raycast_page_debug_output(const char* text, int length);
 void raycast_page_cursor_position(std::int32_t* x, std::int32_t* y);
+
+// ---- Walks (page/walks.js): the run recorded, or a walk the page was given replayed
+
+// The walk the page was given to replay, its bytes into buffer; returns its length (which
+// may exceed capacity: nothing is written then), 0 when there is none.
+int raycast_page_walk_to_replay(char* buffer, int capacity);
+// The walk was refused, or its replay ended (complete or not): one line for the page.
+void raycast_page_walk_report(const char* text, int length, int complete);
+// A line of the walk being recorded, without its newline.
+void raycast_page_walk_line(const char* text, int length);
+// Frames presented so far, after every Present.
+void raycast_page_walk_presented(int frames);
+// Whether the page wants a digest of every presented frame (its address has "digests"),
+// and one digest line.
+int raycast_page_walk_wants_digests();
+void raycast_page_walk_digest(const char* text, int length);
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 #include "platform/portable/drivers/native_windows.h"
 #include "platform/portable/drivers/web/key_translation.h"
 #include "platform/portable/drivers/web/paint_surface.h"
+#include "platform/portable/drivers/walk/walk_driver.h"
 
 #ifdef RAYCAST_WEB_TEST_HOOKS
 // From the test build's own imports (test_hooks.js): the page address's "fail" parameter
@@ -21,17 +22,18 @@ extern "C" int raycast_page_failing_calls(char* buffer, int capacity);
 
 namespace portable {
 
-DisplayDriver& GetDisplayDriver()
-{
-    // Never destroyed: the program releases its Direct3D objects from an exit-time handler
-    // that may run after ordinary static objects are gone.
-    static web::WebDriver* const driver = new web::WebDriver;
-    return *driver;
-}
-
 namespace web {
 
 namespace {
+
+// The driver itself, behind the walk front that GetDisplayDriver hands the layer.
+WebDriver& TheDriver()
+{
+    // Never destroyed: the program releases its Direct3D objects from an exit-time handler
+    // that may run after ordinary static objects are gone.
+    static WebDriver* const driver = new WebDriver;
+    return *driver;
+}
 
 [[noreturn]] void Fatal(const std::string& what)
 {
@@ -64,6 +66,22 @@ int ButtonIndex(std::int32_t browserButton)
 // page back this often, so that the tab never hangs; the frame loop and the message
 // loops give it back long before.
 constexpr double kLongestHold = 100.0;  // ms
+
+// 0xAARRGGBB words, rows pitchBytes apart, as the canvas's red, green, blue, opaque bytes;
+// the alpha is ignored, as by a window on the desktop.
+void ToPageBytes(const std::uint32_t* pixels, int pitchBytes, int width, int height, std::vector<std::uint8_t>& bytes)
+{
+    bytes.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    auto* out = reinterpret_cast<std::uint32_t*>(bytes.data());
+    const auto* row = reinterpret_cast<const std::uint8_t*>(pixels);
+    for (int y = 0; y < height; ++y, row += pitchBytes) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(row);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t argb = in[x];
+            *out++ = 0xFF000000u | ((argb & 0xFFu) << 16) | (argb & 0xFF00u) | ((argb >> 16) & 0xFFu);
+        }
+    }
+}
 
 #ifdef RAYCAST_WEB_TEST_HOOKS
 std::vector<std::string> SplitCommas(const std::string& text)
@@ -166,21 +184,13 @@ void WebDriver::Present(HWND window, const std::uint32_t* pixels, int pitchBytes
     if (pixels == nullptr || width <= 0 || height <= 0) {
         return;
     }
-    // 0xAARRGGBB words become the canvas's red, green, blue, alpha bytes; the back
-    // buffer's alpha is ignored, as by a window on the desktop.
-    native.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    auto* out = reinterpret_cast<std::uint32_t*>(native.pixels.data());
-    const auto* row = reinterpret_cast<const std::uint8_t*>(pixels);
-    for (int y = 0; y < height; ++y, row += pitchBytes) {
-        const auto* in = reinterpret_cast<const std::uint32_t*>(row);
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t argb = in[x];
-            *out++ = 0xFF000000u | ((argb & 0xFFu) << 16) | (argb & 0xFF00u) | ((argb >> 16) & 0xFFu);
-        }
-    }
+    ToPageBytes(pixels, pitchBytes, width, height, native.pixels);
     raycast_page_put_frame(native.pageHandle, native.pixels.data(), width, height);
     if (host != nullptr && host->ControlCount(window) > 0) {
         PaintControls(native);
+    }
+    if (presentObserver != nullptr) {
+        presentObserver(window, width, height);
     }
     // The browser shows the canvas only once the page has control again: the program waits
     // for the display's next frame here, and runs again right at its start.
@@ -384,6 +394,32 @@ POINT WebDriver::CursorPosition()
     return POINT{x, y};
 }
 
+void WebDriver::ShowView(const char* name, HWND window, const std::uint32_t* pixels, int width, int height)
+{
+    NativeWindow& native = Require(window, "ShowView");
+    if (pixels == nullptr || width <= 0 || height <= 0) {
+        return;
+    }
+    ToPageBytes(pixels, width * 4, width, height, viewPixels);
+    raycast_page_put_view(name, static_cast<int>(std::strlen(name)), native.pageHandle, viewPixels.data(), width,
+                          height);
+}
+
+void ObservePresents(PresentObserver observer)
+{
+    TheDriver().SetPresentObserver(observer);
+}
+
+bool ViewShown(const char* name)
+{
+    return raycast_page_view_shown(name, static_cast<int>(std::strlen(name))) != 0;
+}
+
+void ShowView(const char* name, HWND window, const std::uint32_t* pixels, int width, int height)
+{
+    TheDriver().ShowView(name, window, pixels, width, height);
+}
+
 #ifdef RAYCAST_WEB_TEST_HOOKS
 bool WebDriver::ShouldFail(std::string_view name, std::string_view detail)
 {
@@ -401,5 +437,7 @@ bool WebDriver::ShouldFail(std::string_view name, std::string_view detail)
 #endif
 
 }  // namespace web
+
+DisplayDriver& GetDisplayDriver() { return walk::WalkFront(web::TheDriver()); }
 
 }  // namespace portable

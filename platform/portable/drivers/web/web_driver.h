@@ -28,6 +28,7 @@
 
 #include "platform/portable/drivers/display_driver.h"
 #include "platform/portable/drivers/web/page_bridge.h"
+#include "platform/portable/drivers/web/page_views.h"
 
 namespace portable::web {
 
@@ -61,6 +62,10 @@ public:
     bool ShouldFail(std::string_view name, std::string_view detail) override;
 #endif
 
+    // page_views.h
+    void SetPresentObserver(PresentObserver observer) { presentObserver = observer; }
+    void ShowView(const char* name, HWND window, const std::uint32_t* pixels, int width, int height);
+
 private:
     struct NativeWindow {
         HWND handle = nullptr;
@@ -86,7 +91,9 @@ private:
 #ifdef RAYCAST_WEB_TEST_HOOKS
     std::vector<std::string> failingCalls;
 #endif
-    double lastYield = 0;  // ms, emscripten_get_now()
+    PresentObserver presentObserver = nullptr;
+    std::vector<std::uint8_t> viewPixels;  // the last view handed to the page, in its byte order
+    double lastYield = 0;                  // ms, emscripten_get_now()
 };
 
 }  // namespace portable::web

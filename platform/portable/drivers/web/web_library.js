@@ -57,6 +57,17 @@ mergeInto(LibraryManager.library, {
     raycastPage.putFrame(window, HEAPU8.buffer, pixels, width, height);
   },
 
+  raycast_page_put_view__deps: ['$raycastText'],
+  raycast_page_put_view: function(name, nameLength, window, pixels, width, height) {
+    raycastPage.putView(raycastText(name, nameLength), window, HEAPU8.subarray(pixels, pixels + width * height * 4),
+                        width, height);
+  },
+
+  raycast_page_view_shown__deps: ['$raycastText'],
+  raycast_page_view_shown: function(name, nameLength) {
+    return raycastPage.viewShown(raycastText(name, nameLength)) ? 1 : 0;
+  },
+
   raycast_page_begin_paint: function(window) {
     raycastPage.beginPaint(window, HEAPU8.buffer);
   },
@@ -137,5 +148,35 @@ mergeInto(LibraryManager.library, {
     var at = raycastPage.cursorPosition();
     HEAP32[x >> 2] = at.x;
     HEAP32[y >> 2] = at.y;
+  },
+
+  // Walks: page/walks.js keeps the run's walk for its "save" link and hands over a walk
+  // to replay. Walk texts are ASCII; the one to replay comes byte for byte as it was read.
+  raycast_page_walk_to_replay: function(buffer, capacity) {
+    var text = raycastWalks.toReplay();
+    if (text.length <= capacity) {
+      for (var i = 0; i < text.length; ++i) HEAPU8[buffer + i] = text.charCodeAt(i) & 0xff;
+    }
+    return text.length;
+  },
+
+  raycast_page_walk_report: function(text, length, complete) {
+    raycastWalks.report(UTF8ToString(text, length), complete !== 0);
+  },
+
+  raycast_page_walk_line: function(text, length) {
+    raycastWalks.recordLine(UTF8ToString(text, length));
+  },
+
+  raycast_page_walk_presented: function(frames) {
+    raycastWalks.presented(frames);
+  },
+
+  raycast_page_walk_wants_digests: function() {
+    return raycastWalks.wantsDigests() ? 1 : 0;
+  },
+
+  raycast_page_walk_digest: function(text, length) {
+    raycastWalks.digest(UTF8ToString(text, length));
   },
 });

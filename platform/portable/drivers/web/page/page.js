@@ -10,10 +10,30 @@
 // pop-up"> of its own in #screen above the windows, so that it may reach past its window's
 // edges; its pointer input is its window's.
 //
+// Where a window is wider than the room the page has (a phone), its client canvas is shown
+// smaller, its aspect kept and its pixels still whole (image-rendering: pixelated); the
+// canvas itself keeps the program's size, and pointer positions are mapped back to it, so
+// the program sees its own sizes and coordinates. The caption shrinks with it and keeps
+// its close box in view.
+//
 // Attention: the program is the active application while this tab is shown, the browser
 // window has the focus and the user has not clicked beside the program's windows since
 // last clicking one of them. Losing it is what losing the focus is on the desktop: the
-// program hears WM_ACTIVATEAPP and stops drawing.
+// program hears WM_ACTIVATEAPP and stops drawing. The page's own controls (the buttons of
+// its header, the arrow buttons, the map) are not "beside the windows": using them leaves
+// the attention where it was.
+//
+// Besides the windows the page has:
+//  - a status line ([data-status], its value the state: loading, settings, running,
+//    paused, box, ended, stopped) that says in words what the program is doing, and at
+//    the end a button (data-action="restart") that starts the program again in a fresh
+//    instance, as a reload of the page would;
+//  - arrow buttons ([data-key="ArrowUp"] and the others), shown by default on a device
+//    with touch and by a button (data-action="arrows") everywhere, which press and hold
+//    like the keyboard's: key-down, the keyboard's auto-repeat while held, key-up;
+//  - views of the program's state that the driver hands over (page_views.h): the map
+//    from above beside the render window (canvas[data-view="map"]), shown and hidden by a
+//    button (data-action="map").
 //
 // Tests and the benchmark read raycastPage.presentedFrames (frames shown so far),
 // raycastPage.waitingFor (what the program waits for now: "event", "frame", "task", "box",
@@ -47,29 +67,53 @@
   const TEXT_INDENT = 2;
   // Pointer buttons: the browser's button number and its bit in PointerEvent.buttons.
   const BUTTON_BITS = [1, 4, 2, 8, 16];
+  // The arrow buttons repeat as a keyboard does with the platform's usual settings.
+  const REPEAT_DELAY = 500;    // ms from the press to the first repeat
+  const REPEAT_INTERVAL = 33;  // ms between repeats
+  // Room kept free at the right edge of a narrow page, and between a window and its map.
+  const EDGE_ROOM = 4;
+  const VIEW_GAP = 12;
+  // The page's own controls: using them is not a click beside the windows.
+  const PAGE_CONTROLS = '.page-controls, .arrow-pad, .map-panel';
 
+  const desktopElement = document.getElementById('desktop');
   const screenElement = document.getElementById('screen');
-  const statusElement = document.getElementById('status');
+  const statusElement = document.querySelector('[data-status]');
+  const restartButton = document.querySelector('[data-action="restart"]');
+  const mapButton = document.querySelector('[data-action="map"]');
+  const arrowsButton = document.querySelector('[data-action="arrows"]');
+  const arrowPad = document.querySelector('.arrow-pad');
+  const mapPanel = document.querySelector('.map-panel');
   const ansi = new TextDecoder('windows-1252');
+  const hasTouch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
 
-  const windows = new Map();  // handle -> {handle, element, canvas, context, kept frame, buttons}
+  const windows = new Map();  // handle -> {handle, element, canvas, context, kept frame, buttons, origin}
   const popUps = new Map();   // handle -> {handle, owner, canvas, context, x, y}
+  // name -> {canvas, context, owner}: pictures of the program's state beside a window.
+  const views = new Map([['map', {canvas: mapPanel.querySelector('canvas[data-view="map"]'), context: null, owner: 0,
+                                  drawnAt: 0}]]);
   const events = [];
   const heldKeys = new Map();  // KeyboardEvent.code -> KeyboardEvent.key of keys reported down
   const cursor = {x: 0, y: 0};
   const taskChannel = new MessageChannel();
-  const taskWaiters = [];
+  const taskWaiters = new Map();  // number -> resume, each woken by its own message
+  let nextTask = 1;
   let eventWaiter = null;
   let frameWaiter = null;
   let frameRequested = false;
-  let boxOpen = false;
+  let openBox = null;  // the message box shown now: {icon}
   let modalKeys = null;
+  let started = false;  // the current run's runtime is up
   let ended = false;
+  let stoppedWhy = null;
   let leftByClick = false;
   let attention = hasAttention();
   let activeHandle = 0;
   let frontLayer = 1;
   let lastErrorLine = '';
+  let run = 0;  // the program's runs so far; callbacks of an earlier one are ignored
+  let mapWanted = true;
+  let arrowsWanted = hasTouch;
 
   let runningSince = null;
   let ranBefore = 0;
@@ -81,17 +125,60 @@
     },
     get waitingFor() {
       if (ended) return null;
-      if (boxOpen) return 'box';
+      if (openBox) return 'box';
       if (frameWaiter) return 'frame';
       if (eventWaiter) return 'event';
-      if (taskWaiters.length) return 'task';
+      if (taskWaiters.size) return 'task';
       return null;
     },
   };
   window.raycastPage = page;
 
-  function setStatus(text) {
-    statusElement.textContent = text;
+  // ---- The status line
+
+  function shownWindows() {
+    return [...windows.values()].filter((win) => !win.element.hidden);
+  }
+
+  function whyPaused() {
+    if (document.visibilityState !== 'visible') {
+      return 'the page is hidden (another tab is in front, or the browser window is minimised). ' +
+             'Come back to it to go on.';
+    }
+    if (!document.hasFocus()) return 'another window or tab has the focus. Click the window to go on.';
+    return 'you clicked beside the program\u2019s windows. Click (or tap) the window to go on.';
+  }
+
+  // What the program is doing, in words: its state and the sentence that says it.
+  function currentStatus() {
+    if (stoppedWhy !== null) {
+      const why = /[.!?]$/.test(stoppedWhy) ? stoppedWhy : stoppedWhy + '.';
+      return ['stopped', 'The program stopped: ' + why + ' Press \u201cStart again\u201d to run it anew.'];
+    }
+    if (ended) {
+      return ['ended', 'The program has ended (exit status ' + document.body.dataset.exitCode + '). ' +
+                       'Press \u201cStart again\u201d to run it once more.'];
+    }
+    if (openBox) {
+      return ['box', openBox.icon === 'error'
+        ? 'The program reports an error in a message box: read it, then press OK.'
+        : 'The program shows a message box: read it, then press OK.'];
+    }
+    const shown = shownWindows();
+    if (!started || shown.length === 0) return ['loading', 'Starting the program\u2026'];
+    if (!attention) return ['paused', 'Paused: ' + whyPaused()];
+    if (shown.some((win) => win.kept)) {
+      return ['running', 'Running: the arrow keys' + (arrowsWanted ? ' (or the arrow buttons)' : '') +
+                         ' turn and move the viewer; the window\u2019s close box ends the demo.'];
+    }
+    return ['settings', 'Choosing the settings: pick a screen size and a wall colouring, then press Go!'];
+  }
+
+  function updateStatus() {
+    const [state, text] = currentStatus();
+    if (statusElement.dataset.status !== state) statusElement.dataset.status = state;
+    if (statusElement.textContent !== text) statusElement.textContent = text;
+    restartButton.hidden = !(ended || stoppedWhy !== null);
   }
 
   function colour(rgb) {
@@ -163,14 +250,19 @@
     runningSince = null;
   };
 
-  taskChannel.port1.onmessage = () => {
-    const resume = taskWaiters.shift();
-    if (resume) resume();
+  // Each wait has a message of its own: one that arrives after its run ended (and the
+  // waits were forgotten) wakes nobody, in particular not a wait of the next run.
+  taskChannel.port1.onmessage = (message) => {
+    const resume = taskWaiters.get(message.data);
+    if (!resume) return;
+    taskWaiters.delete(message.data);
+    resume();
   };
 
   page.afterTask = (resume) => {
-    taskWaiters.push(resume);
-    taskChannel.port2.postMessage(0);
+    const task = nextTask++;
+    taskWaiters.set(task, resume);
+    taskChannel.port2.postMessage(task);
   };
 
   // ---- Attention
@@ -186,6 +278,7 @@
   }
 
   function releaseHeldKeys() {
+    stopRepeat();
     for (const [code, key] of heldKeys) queue({kind: KEY_UP, code, key});
     heldKeys.clear();
   }
@@ -208,25 +301,30 @@
       }
     }
     updateCaptions();
+    updateStatus();
   }
 
   window.addEventListener('focus', () => checkAttention(0));
   window.addEventListener('blur', () => checkAttention(0));
   document.addEventListener('visibilitychange', () => checkAttention(0));
   document.addEventListener('pointerdown', (event) => {
-    if (boxOpen) return;
-    const onWindow = event.target instanceof Element && event.target.closest('#screen .window, #screen .pop-up');
-    if (!onWindow) {
-      // A click beside the windows is a click on the desktop: the program loses the focus.
-      leftByClick = true;
-      checkAttention(0);
-    }
+    if (openBox) return;
+    const target = event.target instanceof Element ? event.target : null;
+    if (target && target.closest('#screen .window, #screen .pop-up, ' + PAGE_CONTROLS)) return;
+    // A click beside the windows is a click on the desktop: the program loses the focus.
+    leftByClick = true;
+    checkAttention(0);
   }, true);
 
   // ---- Keys
 
+  // Whether a key pressed now reaches the program, as one of the keyboard would.
+  function takesKeys() {
+    return !ended && !openBox && attention && windows.size > 0;
+  }
+
   function onKey(event, down) {
-    if (ended || boxOpen) {
+    if (ended || openBox) {
       if (modalKeys) modalKeys(event, down);
       return;
     }
@@ -236,6 +334,8 @@
     const browserKey = event.ctrlKey || event.metaKey || ['F5', 'F11', 'F12'].includes(event.code);
     if (!browserKey) event.preventDefault();
     if (down) {
+      // As on one keyboard, a key going down takes the repeat from an arrow button held.
+      if (!event.repeat) stopRepeat();
       heldKeys.set(event.code, event.key);
     } else {
       heldKeys.delete(event.code);
@@ -248,6 +348,79 @@
 
   window.addEventListener('keydown', (event) => onKey(event, true), true);
   window.addEventListener('keyup', (event) => onKey(event, false), true);
+
+  // ---- Arrow buttons
+
+  // The key that repeats: as on a keyboard, the one pressed last, while it is held.
+  let repeating = null;  // {code, timer}
+  const padPresses = new Map();  // pointerId -> {code, button}
+
+  function stopRepeat() {
+    if (!repeating) return;
+    clearTimeout(repeating.timer);
+    clearInterval(repeating.timer);
+    repeating = null;
+  }
+
+  function padKeyDown(code) {
+    if (!takesKeys()) return;
+    stopRepeat();
+    heldKeys.set(code, code);
+    queue({kind: KEY_DOWN, code, key: code});
+    const held = {code, timer: 0};
+    held.timer = setTimeout(() => {
+      held.timer = setInterval(() => {
+        if (takesKeys() && heldKeys.has(code)) queue({kind: KEY_DOWN, code, key: code, flags: KEY_REPEAT});
+      }, REPEAT_INTERVAL);
+    }, REPEAT_DELAY);
+    repeating = held;
+  }
+
+  function padKeyUp(code) {
+    if (repeating && repeating.code === code) stopRepeat();
+    // A key the page already let go of (the focus went elsewhere) has had its key-up.
+    if (!heldKeys.has(code)) return;
+    heldKeys.delete(code);
+    queue({kind: KEY_UP, code, key: code});
+  }
+
+  function releasePadPress(pointerId) {
+    const press = padPresses.get(pointerId);
+    if (!press) return;
+    padPresses.delete(pointerId);
+    press.button.classList.remove('pressed');
+    // Two fingers on one button hold one key.
+    if (![...padPresses.values()].some((other) => other.code === press.code)) padKeyUp(press.code);
+  }
+
+  for (const button of arrowPad.querySelectorAll('[data-key]')) {
+    const code = button.dataset.key;
+    button.addEventListener('pointerdown', (event) => {
+      // The button takes neither the focus nor the attention: the keys go where the
+      // keyboard's go.
+      event.preventDefault();
+      if (event.button !== 0) return;
+      button.setPointerCapture(event.pointerId);
+      const alreadyHeld = [...padPresses.values()].some((other) => other.code === code);
+      padPresses.set(event.pointerId, {code, button});
+      button.classList.add('pressed');
+      if (!alreadyHeld) padKeyDown(code);
+    });
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+      button.addEventListener(type, (event) => releasePadPress(event.pointerId));
+    }
+    button.addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+
+  function showArrowPad() {
+    arrowPad.hidden = !arrowsWanted;
+    document.body.classList.toggle('with-arrow-pad', arrowsWanted);
+    arrowsButton.setAttribute('aria-pressed', String(arrowsWanted));
+    if (!arrowsWanted) {
+      for (const pointerId of [...padPresses.keys()]) releasePadPress(pointerId);
+    }
+    updateStatus();
+  }
 
   // ---- Pointer
 
@@ -270,6 +443,13 @@
     const overClient = event.target instanceof Element && event.target.classList.contains('client');
     if (!overClient) queue({kind: POINTER_MOVE, window: 0, dx: event.movementX || 0, dy: event.movementY || 0});
   }, true);
+
+  // The cursor over a window, in the program's screen coordinates: the window's client
+  // origin plus the client point, however small the page shows the window.
+  function noteCursor(win, at) {
+    cursor.x = win.origin.x + at.x;
+    cursor.y = win.origin.y + at.y;
+  }
 
   function buttonEvent(win, button, down, at) {
     const bit = BUTTON_BITS[button];
@@ -305,10 +485,13 @@
       bringToFront(win);
       checkAttention(win.handle, false);
       canvas.setPointerCapture(event.pointerId);
-      buttonEvent(win, event.button, true, clientPoint(win, event));
+      const at = clientPoint(win, event);
+      noteCursor(win, at);
+      buttonEvent(win, event.button, true, at);
     });
     canvas.addEventListener('pointermove', (event) => {
       const at = clientPoint(win, event);
+      noteCursor(win, at);
       // A second button pressed or released while another is held comes as a move.
       if (event.button >= 0) buttonEvent(win, event.button, (event.buttons & BUTTON_BITS[event.button]) !== 0, at);
       win.pointer = at;
@@ -380,11 +563,12 @@
     screenElement.append(element);
     element.style.left = (x - canvas.offsetLeft) + 'px';
     element.style.top = (y - canvas.offsetTop) + 'px';
+    const frameWidth = element.offsetWidth - canvas.offsetWidth;
     element.hidden = true;
     element.style.visibility = '';
 
     const win = {handle, element, canvas, context, kept: null, frame: null, frameMemory: null, frameAt: 0, buttons: 0,
-                 pointer: {x: 0, y: 0}};
+                 pointer: {x: 0, y: 0}, origin: {x, y}, frameWidth};
     windows.set(handle, win);
     listenToClient(win);
     element.addEventListener('pointerdown', (event) => {
@@ -418,7 +602,12 @@
         }
       }
     }
+    for (const view of views.values()) {
+      if (view.owner === handle) view.owner = 0;
+    }
     updateCaptions();
+    layOut();
+    updateStatus();
   };
 
   page.showWindow = (handle, visible) => {
@@ -427,8 +616,11 @@
     win.element.hidden = !visible;
     if (!visible) {
       removePopUps(handle);
+      layOut();
+      updateStatus();
       return;
     }
+    layOut();
     // Showing activates a window, and the layer has done so; when the page does not have
     // the user's attention, the program learns that it is inactive after all.
     bringToFront(win);
@@ -437,7 +629,74 @@
     } else {
       queue({kind: FOCUS_LOST, window: handle});
     }
+    updateStatus();
   };
+
+  // ---- Fitting the windows to the page
+
+  // The width of the page's screen that is in view, from the screen's left edge.
+  function screenRoom() {
+    const screen = screenElement.getBoundingClientRect();
+    const desktop = desktopElement.getBoundingClientRect();
+    return Math.min(desktop.right, document.documentElement.clientWidth) - screen.left;
+  }
+
+  // Shows the window's client area as large as the program made it, or smaller where the
+  // window would reach past the right edge of the page in view.
+  function fitWindow(win, room) {
+    const canvas = win.canvas;
+    const left = parseFloat(win.element.style.left) || 0;
+    const fits = Math.floor(room - left - win.frameWidth - EDGE_ROOM);
+    const width = Math.max(1, Math.min(canvas.width, fits));
+    const height = Math.max(1, Math.round(canvas.height * width / canvas.width));
+    canvas.style.width = width + 'px';
+    canvas.style.height = height + 'px';
+    win.element.classList.toggle('scaled', width !== canvas.width);
+  }
+
+  // A view beside its window where there is room for it whole, else under it, as wide as
+  // the page allows.
+  function placeView(view, room) {
+    const win = windows.get(view.owner);
+    const panel = view.canvas.closest('.map-panel');
+    if (!win || win.element.hidden || !mapWanted || view.canvas.width === 0) {
+      panel.hidden = true;
+      return;
+    }
+    panel.hidden = false;
+    const element = win.element;
+    const natural = view.canvas.width;
+    let left = element.offsetLeft + element.offsetWidth + VIEW_GAP;
+    let top = element.offsetTop;
+    if (left + natural + EDGE_ROOM > room) {
+      left = element.offsetLeft;
+      top = element.offsetTop + element.offsetHeight + VIEW_GAP;
+    }
+    const width = Math.max(1, Math.min(natural, Math.floor(room - left - EDGE_ROOM)));
+    view.canvas.style.width = width + 'px';
+    view.canvas.style.height = Math.round(view.canvas.height * width / natural) + 'px';
+    panel.style.left = left + 'px';
+    panel.style.top = top + 'px';
+    panel.style.width = width + 'px';
+  }
+
+  // The windows fitted to the page, their pop-ups and views placed after them, and the
+  // desktop tall enough to hold them all.
+  function layOut() {
+    const room = screenRoom();
+    for (const win of windows.values()) {
+      if (!win.element.hidden) fitWindow(win, room);
+    }
+    for (const popUp of popUps.values()) placePopUp(popUp);
+    for (const view of views.values()) placeView(view, room);
+    let bottom = 0;
+    for (const element of [...shownWindows().map((win) => win.element), mapPanel]) {
+      if (!element.hidden) bottom = Math.max(bottom, element.offsetTop + element.offsetHeight);
+    }
+    desktopElement.style.height = bottom > 0 ? (screenElement.offsetTop + bottom + VIEW_GAP) + 'px' : '';
+  }
+
+  window.addEventListener('resize', layOut);
 
   // ---- Drawing
 
@@ -459,9 +718,11 @@
   page.putFrame = (handle, memory, at, width, height) => {
     const win = windows.get(handle);
     if (!win) return;
+    const first = !win.kept;
     win.kept = {at, width, height};
     win.context.putImageData(frameImage(win, memory), 0, 0);
     ++page.presentedFrames;
+    if (first) updateStatus();
   };
 
   page.beginPaint = (handle, memory) => {
@@ -511,12 +772,61 @@
     return metrics.width > 0;
   };
 
+  // ---- Views
+
+  // A picture of the program's state (page_views.h) beside its window; the bytes are the
+  // program's memory, copied into the canvas here.
+  page.putView = (name, handle, bytes, width, height) => {
+    const view = views.get(name);
+    if (!view || !windows.has(handle)) return;
+    const canvas = view.canvas;
+    const moved = view.owner !== handle || canvas.width !== width || canvas.height !== height;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      view.context = null;
+    }
+    if (!view.context) view.context = canvas.getContext('2d', {alpha: false});
+    view.owner = handle;
+    view.context.putImageData(new ImageData(new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length),
+                                            width, height), 0, 0);
+    view.drawnAt = page.presentedFrames;
+    view.canvas.closest('.map-panel').classList.remove('stale');
+    if (moved) layOut();
+  };
+
+  // The driver draws only the views the page shows.
+  page.viewShown = (name) => name === 'map' && mapWanted;
+
+  function showViews() {
+    mapButton.setAttribute('aria-pressed', String(mapWanted));
+    // A view shown again is out of date until the next frame brings its picture, should
+    // frames have been shown without it.
+    for (const view of views.values()) {
+      view.canvas.closest('.map-panel').classList.toggle('stale', view.drawnAt !== page.presentedFrames);
+    }
+    layOut();
+  }
+
+  function forgetViews() {
+    for (const view of views.values()) {
+      view.owner = 0;
+      view.canvas.width = 0;
+      view.canvas.height = 0;
+      view.context = null;
+    }
+  }
+
   // ---- Pop-ups
 
-  // The pop-up's pointer position in its owner's client coordinates.
+  // The pop-up's pointer position in its owner's client coordinates, at the program's scale.
   function popUpPoint(popUp, event) {
-    const area = popUp.canvas.getBoundingClientRect();
-    return {x: Math.floor(event.clientX - area.left) + popUp.x, y: Math.floor(event.clientY - area.top) + popUp.y};
+    const canvas = popUp.canvas;
+    const area = canvas.getBoundingClientRect();
+    const scaleX = area.width > 0 ? canvas.width / area.width : 1;
+    const scaleY = area.height > 0 ? canvas.height / area.height : 1;
+    return {x: Math.floor((event.clientX - area.left) * scaleX) + popUp.x,
+            y: Math.floor((event.clientY - area.top) * scaleY) + popUp.y};
   }
 
   function listenToPopUp(popUp) {
@@ -531,12 +841,15 @@
       leftByClick = false;
       checkAttention(win.handle, false);
       canvas.setPointerCapture(event.pointerId);
-      buttonEvent(win, event.button, true, popUpPoint(popUp, event));
+      const at = popUpPoint(popUp, event);
+      noteCursor(win, at);
+      buttonEvent(win, event.button, true, at);
     });
     canvas.addEventListener('pointermove', (event) => {
       const win = owner();
       if (!win) return;
       const at = popUpPoint(popUp, event);
+      noteCursor(win, at);
       if (event.button >= 0) buttonEvent(win, event.button, (event.buttons & BUTTON_BITS[event.button]) !== 0, at);
       win.pointer = at;
       queue({kind: POINTER_MOVE, window: win.handle, x: at.x, y: at.y, dx: event.movementX || 0,
@@ -579,17 +892,26 @@
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
-      canvas.style.width = width + 'px';
-      canvas.style.height = height + 'px';
     }
-    // Where the owner's client area is on the screen, wherever its frame put it.
-    const client = win.canvas.getBoundingClientRect();
-    const screen = screenElement.getBoundingClientRect();
-    canvas.style.left = Math.round(client.left - screen.left + x) + 'px';
-    canvas.style.top = Math.round(client.top - screen.top + y) + 'px';
+    placePopUp(popUp);
     canvas.style.zIndex = String(++frontLayer);
     return true;
   };
+
+  // Where the owner's client area is on the screen, wherever its frame put it, and at the
+  // scale the page shows it.
+  function placePopUp(popUp) {
+    const win = windows.get(popUp.owner);
+    if (!win) return;
+    const canvas = popUp.canvas;
+    const client = win.canvas.getBoundingClientRect();
+    const screen = screenElement.getBoundingClientRect();
+    const scale = win.canvas.width > 0 && client.width > 0 ? client.width / win.canvas.width : 1;
+    canvas.style.width = Math.round(canvas.width * scale) + 'px';
+    canvas.style.height = Math.round(canvas.height * scale) + 'px';
+    canvas.style.left = Math.round(client.left - screen.left + popUp.x * scale) + 'px';
+    canvas.style.top = Math.round(client.top - screen.top + popUp.y * scale) + 'px';
+  }
 
   page.hidePopUp = (handle) => {
     const popUp = popUps.get(handle);
@@ -668,13 +990,16 @@
     box.style.top = Math.max(0, Math.round(top + (bottom - top - box.offsetHeight) / 2)) + 'px';
 
     const returnFocus = document.activeElement;
-    boxOpen = true;
+    const shown = {icon: iconName, layer};
+    openBox = shown;
+    updateStatus();
     const finish = (answer) => {
-      if (!boxOpen) return;
-      boxOpen = false;
+      if (openBox !== shown) return;
+      openBox = null;
       modalKeys = null;
       layer.remove();
       if (returnFocus instanceof HTMLElement && returnFocus.isConnected) returnFocus.focus({preventScroll: true});
+      updateStatus();
       resume(answer);
     };
     const dismissed = withCancel ? IDCANCEL : IDOK;
@@ -704,33 +1029,66 @@
 
   page.cursorPosition = () => ({x: cursor.x, y: cursor.y});
 
+  // ---- The page's buttons
+
+  // After a click on one of them the keys go back to the window that had them.
+  function returnFocus() {
+    const win = windows.get(activeHandle);
+    if (win && !win.element.hidden) win.element.focus({preventScroll: true});
+  }
+
+  mapButton.addEventListener('click', () => {
+    mapWanted = !mapWanted;
+    showViews();
+    returnFocus();
+  });
+  arrowsButton.addEventListener('click', () => {
+    arrowsWanted = !arrowsWanted;
+    showArrowPad();
+    returnFocus();
+  });
+  restartButton.addEventListener('click', () => startProgram());
+
   // ---- The program's life
 
   function closeEverything() {
     ended = true;
+    started = false;
     events.length = 0;
     eventWaiter = null;
     frameWaiter = null;
-    taskWaiters.length = 0;
+    taskWaiters.clear();
+    releaseHeldKeys();
+    events.length = 0;
+    if (openBox) openBox.layer.remove();
+    openBox = null;
+    modalKeys = null;
+    page.programPaused();
     // The process is gone, and its windows with it.
     removePopUps();
     for (const win of windows.values()) win.element.remove();
     windows.clear();
+    activeHandle = 0;
+    forgetViews();
+    layOut();
   }
 
   function programEnded(status) {
     if (ended) return;
-    closeEverything();
-    setStatus('The program has ended (exit status ' + status + '). Reload the page to start it again.');
     document.body.dataset.exitCode = String(status);
+    closeEverything();
+    updateStatus();
+    restartButton.focus({preventScroll: true});
   }
 
   function programStopped(reason) {
     if (ended) return;
-    closeEverything();
     const why = lastErrorLine || reason;
-    setStatus('The program stopped: ' + why);
     document.body.dataset.stopped = why;
+    stoppedWhy = why;
+    closeEverything();
+    updateStatus();
+    restartButton.focus({preventScroll: true});
   }
 
   // A fault of the program's own (a trap, an exception nothing caught) that reached the
@@ -743,23 +1101,64 @@
     if (event.error instanceof WebAssembly.RuntimeError) page.programCrashed(event.error);
   });
 
-  window.Module = {
-    print: (text) => console.log(text),
-    printErr: (text) => {
-      console.error(text);
-      lastErrorLine = text;
-    },
-    onRuntimeInitialized: () => {
-      setStatus('Running.');
-      page.programResumed();
-    },
-    onExit: programEnded,
-    onAbort: (what) => programStopped(String(what)),
-  };
+  // raycast.js, loaded once: it defines the factory that makes a fresh instance of the
+  // program.
+  let programScript = null;
+  function loadProgramScript() {
+    if (!programScript) {
+      programScript = new Promise((loaded, failed) => {
+        const script = document.createElement('script');
+        script.src = 'raycast.js';
+        script.async = true;
+        script.addEventListener('load', () => loaded());
+        script.addEventListener('error', () => {
+          // Another try loads it again.
+          programScript = null;
+          script.remove();
+          failed(new Error('raycast.js could not be loaded'));
+        });
+        document.body.append(script);
+      });
+    }
+    return programScript;
+  }
 
-  const program = document.createElement('script');
-  program.src = 'raycast.js';
-  program.async = true;
-  program.addEventListener('error', () => programStopped('raycast.js could not be loaded'));
-  document.body.append(program);
+  // Starts the program in an instance of its own: new memory, so its static storage is
+  // built again (the world with its random sequence from the start), as when the page is
+  // loaded. The previous run's callbacks, should any still come, are ignored.
+  function startProgram() {
+    const thisRun = ++run;
+    const current = (callback) => (...values) => {
+      if (thisRun === run) callback(...values);
+    };
+    ended = false;
+    started = false;
+    stoppedWhy = null;
+    lastErrorLine = '';
+    leftByClick = false;
+    attention = hasAttention();
+    delete document.body.dataset.exitCode;
+    delete document.body.dataset.stopped;
+    // The new instance's walk starts here (walks.js): "Start again" is recorded anew.
+    if (window.raycastWalks) window.raycastWalks.newRun();
+    updateStatus();
+    loadProgramScript().then(() => createRaycastProgram({
+      print: current((text) => console.log(text)),
+      printErr: current((text) => {
+        console.error(text);
+        lastErrorLine = text;
+      }),
+      onRuntimeInitialized: current(() => {
+        started = true;
+        page.programResumed();
+        updateStatus();
+      }),
+      onExit: current(programEnded),
+      onAbort: current((what) => programStopped(String(what))),
+    })).catch(current((error) => programStopped(String(error && error.message || error))));
+  }
+
+  showArrowPad();
+  showViews();
+  startProgram();
 })();
