@@ -368,7 +368,20 @@ bool OutputFiles::SameFile(std::size_t a, std::size_t b) const
     if (firstExists != secondExists || first.device != second.device || first.inode != second.inode) {
         return false;
     }
-    return firstExists || first.leaf == second.leaf;
+    if (!firstExists) {
+        return first.leaf == second.leaf;
+    }
+    // Two names seen at different moments may only have looked like one file: another run
+    // replacing the first can free its inode and give it to the file it then renames to
+    // the second. Both are looked at again, one right after the other.
+    const auto lookAgain = [](const Output& output, struct stat& status) {
+        return (output.directory >= 0 ? fstatat(output.directory, output.leaf.c_str(), &status, 0)
+                                      : stat(output.name.c_str(), &status)) == 0;
+    };
+    struct stat firstNow;
+    struct stat secondNow;
+    return lookAgain(first, firstNow) && lookAgain(second, secondNow) && firstNow.st_dev == secondNow.st_dev &&
+           firstNow.st_ino == secondNow.st_ino;
 }
 
 std::string OutputFiles::OpenInPlace()
