@@ -83,7 +83,7 @@ int main()
                        std::to_string(progress.endFrame) + ": a window was closed.",
                    false);
         } else if (!progress.finished) {
-            const bool complete = progress.eventsPlayed == progress.events && progress.presents == progress.endFrame;
+            const bool complete = progress.Whole();
             Report(complete ? "The walk is replayed."
                             : "The program ended at frame " + std::to_string(progress.presents) +
                                   ", and the walk at frame " + std::to_string(progress.endFrame) + ".",

@@ -236,4 +236,27 @@ void ControlPainter::PaintOpenList(const ControlView& view)
     }
 }
 
+int PaintWindowControls(const DriverHost& host, HWND window, PaintSurface& surface, bool popUp)
+{
+    const int count = host.ControlCount(window);
+    ControlPainter painter(surface);
+    ControlView view;
+    for (int index = 0; index < count; ++index) {
+        if (host.GetControl(window, index, view) && view.visible) {
+            painter.PaintControl(view);
+        }
+    }
+    int listed = -1;
+    for (int index = 0; index < count; ++index) {
+        if (host.GetControl(window, index, view) && view.visible && view.dropped && view.visibleItems > 0) {
+            if (listed < 0 && popUp) {
+                listed = index;
+            } else {
+                painter.PaintOpenList(view);
+            }
+        }
+    }
+    return listed;
+}
+
 }  // namespace portable::drivers

@@ -76,4 +76,10 @@ private:
     PaintSurface& surface;
 };
 
+// Paints the visible controls of the top-level window in creation order, then the open
+// lists over them, but for one: the first, which goes into a pop-up of its own where
+// popUp allows one. Returns that list's control index, or -1 when none goes there. One
+// list is open at a time; should there be more, the others stay inside the window.
+int PaintWindowControls(const DriverHost& host, HWND window, PaintSurface& surface, bool popUp);
+
 }  // namespace portable::drivers

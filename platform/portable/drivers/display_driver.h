@@ -116,6 +116,10 @@ public:
     // Called once, before any other hook, with the layer the driver reports to. The host
     // stays valid until the process ends.
     virtual void Attach(DriverHost& host) = 0;
+    // Opens the native display for the desktop's process entry (native_entry.cpp), before
+    // the program runs; false, with the reason in one line on stderr, where there is none.
+    // A driver whose display needs no opening leaves it alone.
+    virtual bool OpenDisplay() { return true; }
 
     // ---- Windows (top-level only)
 

@@ -1,9 +1,13 @@
-#include "platform/portable/drivers/native_entry.h"
+// The process entry of a desktop program on the portable layer, whichever driver is linked:
+// reads the demo's command line (entry_options.h), sets up a walk to record or replay,
+// opens the driver's display and calls WinMain as Windows does, with a command line WinMain
+// ignores.
 
 #include <cstdio>
 #include <new>
 #include <string>
 
+#include "platform/portable/drivers/display_driver.h"
 #include "platform/portable/drivers/entry_options.h"
 #include "platform/portable/drivers/walk/recording_file.h"
 #include "platform/portable/drivers/walk/walk_driver.h"
@@ -26,9 +30,7 @@ int Print(const std::string& text)
     return 0;
 }
 
-}  // namespace
-
-int NativeEntry(int argc, char** argv, bool (*startDisplay)())
+int NativeEntry(int argc, char** argv)
 {
     // A process that cannot even hold its command line does not start, with one line
     // instead of an exception.
@@ -60,7 +62,7 @@ int NativeEntry(int argc, char** argv, bool (*startDisplay)())
 
     // Without a display the program could only wait for input that never comes: say so in
     // one line and stop before any of it runs.
-    if (!startDisplay()) {
+    if (!GetDisplayDriver().OpenDisplay()) {
         // Nothing ran: the file named keeps what it held.
         recording.Discard();
         return 1;
@@ -77,8 +79,7 @@ int NativeEntry(int argc, char** argv, bool (*startDisplay)())
         if (progress.interrupted) {
             std::fprintf(stderr, "raycast: the replay stopped at frame %ld of %ld: a window was closed\n",
                          progress.presents, progress.endFrame);
-        } else if (!progress.finished &&
-                   (progress.eventsPlayed < progress.events || progress.presents != progress.endFrame)) {
+        } else if (!progress.finished && !progress.Whole()) {
             return Refuse("the demo ended at frame " + std::to_string(progress.presents) + ", and the walk at frame " +
                           std::to_string(progress.endFrame) + " (" + std::to_string(progress.eventsPlayed) + " of " +
                           std::to_string(progress.events) + " events played)");
@@ -87,4 +88,11 @@ int NativeEntry(int argc, char** argv, bool (*startDisplay)())
     return status;
 }
 
+}  // namespace
+
 }  // namespace portable
+
+int main(int argc, char** argv)
+{
+    return portable::NativeEntry(argc, argv);
+}

@@ -78,7 +78,7 @@ int SdlDriver::ShowMessageBox(HWND owner, const char* text, const char* caption,
     // Closing a box that has a Cancel button cancels it; other styles show OK only.
     const int dismissed = withCancel ? IDCANCEL : IDOK;
 
-    if (!StartVideo()) {
+    if (!OpenDisplay()) {
         return WriteInstead(utf8Text, utf8Caption, dismissed);
     }
 
@@ -91,7 +91,7 @@ int SdlDriver::ShowMessageBox(HWND owner, const char* text, const char* caption,
     if (withCancel) {
         buttons[buttonCount++] = SDL_MessageBoxButtonData{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"};
     }
-    NativeWindow* parent = owner != nullptr ? Find(owner) : nullptr;
+    NativeWindow* parent = owner != nullptr ? windows.Find(owner) : nullptr;
     SDL_Window* const parentWindow = parent != nullptr ? parent->window : nullptr;
     const std::string shownText = FitToScreen(utf8Text, parentWindow);
     const SDL_MessageBoxData box{IconFlags(style) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,

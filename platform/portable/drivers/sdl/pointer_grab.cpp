@@ -128,20 +128,18 @@ std::optional<GrabbedPointer> PointerGrab::Next()
         pointer.y = event.xmotion.y;
         return pointer;
     case ButtonPress:
-        pointer.kind = GrabbedPointer::Kind::Press;
-        pointer.button = event.xbutton.button;
-        pointer.x = event.xbutton.x;
-        pointer.y = event.xbutton.y;
-        buttons |= ButtonBit(pointer.button);
-        return pointer;
     case ButtonRelease:
-        pointer.kind = GrabbedPointer::Kind::Release;
+        pointer.kind = event.type == ButtonPress ? GrabbedPointer::Kind::Press : GrabbedPointer::Kind::Release;
         pointer.button = event.xbutton.button;
         pointer.x = event.xbutton.x;
         pointer.y = event.xbutton.y;
-        buttons &= ~ButtonBit(pointer.button);
-        if (releasing && buttons == 0) {
-            Drop();
+        if (event.type == ButtonPress) {
+            buttons |= ButtonBit(pointer.button);
+        } else {
+            buttons &= ~ButtonBit(pointer.button);
+            if (releasing && buttons == 0) {
+                Drop();
+            }
         }
         return pointer;
     default:

@@ -40,12 +40,6 @@ SdlDriver& Driver()
 
 namespace {
 
-[[noreturn]] void Fatal(const std::string& what)
-{
-    std::fprintf(stderr, "%s: display driver: %s\n", program_invocation_short_name, what.c_str());
-    std::abort();
-}
-
 // OutputDebugStringA writes for an attached debugger only, as on the platform.
 bool DebuggerAttached()
 {
@@ -159,7 +153,7 @@ SdlDriver::NativeWindow::~NativeWindow()
 
 void SdlDriver::Attach(DriverHost& driverHost) { host = &driverHost; }
 
-bool SdlDriver::StartVideo()
+bool SdlDriver::OpenDisplay()
 {
     if (videoTried) {
         return videoStarted;
@@ -202,40 +196,21 @@ bool SdlDriver::StartVideo()
     return true;
 }
 
-SdlDriver::NativeWindow* SdlDriver::Find(HWND window)
-{
-    return FindNativeWindow(windows, &NativeWindow::handle, window);
-}
-
-SdlDriver::NativeWindow& SdlDriver::Require(HWND window, const char* hook)
-{
-    if (NativeWindow* native = Find(window)) {
-        return *native;
-    }
-    Fatal(std::string(hook) + " for a window that has no native window");
-}
-
 SdlDriver::NativeWindow* SdlDriver::FindById(Uint32 id)
 {
-    return FindNativeWindow(windows, &NativeWindow::id, id);
+    return windows.FindBy(&NativeWindow::id, id);
 }
 
 SdlDriver::NativeWindow* SdlDriver::FindByOpenListId(Uint32 id)
 {
-    for (const auto& native : windows) {
-        if (native->openList != nullptr && native->openList->id == id) {
-            return native.get();
-        }
-    }
-    return nullptr;
+    return windows.FindIf(
+        [&](const NativeWindow& native) { return native.openList != nullptr && native.openList->id == id; });
 }
 
 bool SdlDriver::CreateNativeWindow(HWND window, const char* title, int x, int y, int width, int height)
 {
-    if (Find(window) != nullptr) {
-        Fatal("CreateNativeWindow for a window that already has one");
-    }
-    if (!StartVideo()) {
+    windows.RequireNone(window);
+    if (!OpenDisplay()) {
         return false;
     }
     const int left = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x;
@@ -252,23 +227,23 @@ bool SdlDriver::CreateNativeWindow(HWND window, const char* title, int x, int y,
         SDL_DestroyWindow(sdlWindow);
         return false;
     }
-    windows.push_back(std::make_unique<NativeWindow>(window, sdlWindow, renderer));
+    windows.Add(std::make_unique<NativeWindow>(window, sdlWindow, renderer));
     return true;
 }
 
 void SdlDriver::DestroyNativeWindow(HWND window)
 {
-    NativeWindow& native = Require(window, "DestroyNativeWindow");
+    NativeWindow& native = windows.Require(window, "DestroyNativeWindow");
     if (pointerOwner == window) {
         pointerGrab.Drop();
         pointerOwner = nullptr;
     }
-    std::erase_if(windows, [&](const auto& entry) { return entry.get() == &native; });
+    windows.Remove(native);
 }
 
 void SdlDriver::ShowNativeWindow(HWND window, bool visible)
 {
-    NativeWindow& native = Require(window, "ShowNativeWindow");
+    NativeWindow& native = windows.Require(window, "ShowNativeWindow");
     if (visible) {
         SDL_ShowWindow(native.window);
         native.knownOrigin = ClientOrigin(native.window);
@@ -288,14 +263,14 @@ void SdlDriver::WindowChanged(HWND window)
 {
     // The layer may report changes while a window is still being created, before it has
     // a native window; its first showing draws it.
-    if (NativeWindow* native = Find(window)) {
+    if (NativeWindow* native = windows.Find(window)) {
         Redraw(*native);
     }
 }
 
 std::optional<RECT> SdlDriver::ScreenArea(HWND window)
 {
-    NativeWindow* native = Find(window);
+    NativeWindow* native = windows.Find(window);
     if (native == nullptr) {
         return std::nullopt;
     }
@@ -313,7 +288,7 @@ std::optional<RECT> SdlDriver::ScreenArea(HWND window)
 
 void SdlDriver::Present(HWND window, const std::uint32_t* pixels, int pitchBytes, int width, int height)
 {
-    NativeWindow& native = Require(window, "Present");
+    NativeWindow& native = windows.Require(window, "Present");
     if (pixels == nullptr || width <= 0 || height <= 0) {
         return;
     }
@@ -403,33 +378,12 @@ void SdlDriver::Redraw(NativeWindow& native)
 
 int SdlDriver::PaintControls(NativeWindow& native)
 {
-    if (host == nullptr) {
-        return -1;
-    }
-    const int count = host->ControlCount(native.handle);
-    if (count <= 0) {
+    // A window without controls needs no surface, and making one loads the controls' font.
+    if (host == nullptr || host->ControlCount(native.handle) <= 0) {
         return -1;
     }
     RendererSurface surface(native.renderer, *native.texts, FontForControls());
-    drivers::ControlPainter painter(surface);
-    ControlView view;
-    for (int index = 0; index < count; ++index) {
-        if (host->GetControl(native.handle, index, view) && view.visible) {
-            painter.PaintControl(view);
-        }
-    }
-    // One list is open at a time; should there be more, the others stay inside the window.
-    int listed = -1;
-    for (int index = 0; index < count; ++index) {
-        if (host->GetControl(native.handle, index, view) && view.visible && view.dropped && view.visibleItems > 0) {
-            if (listed < 0 && !popUpsFailed) {
-                listed = index;
-            } else {
-                painter.PaintOpenList(view);
-            }
-        }
-    }
-    return listed;
+    return drivers::PaintWindowControls(*host, native.handle, surface, !popUpsFailed);
 }
 
 void SdlDriver::ShowOpenList(NativeWindow& native, int control)
@@ -487,7 +441,7 @@ void SdlDriver::KeepPointerForOpenList()
     if (pointerGrab.Held() || pointerOwner == nullptr) {
         return;
     }
-    NativeWindow* owner = Find(pointerOwner);
+    NativeWindow* owner = windows.Find(pointerOwner);
     if (owner == nullptr || owner->openList == nullptr) {
         return;
     }
@@ -554,9 +508,8 @@ bool SdlDriver::WaitEvent(const char* waitingIn)
     if (pending || pendingPointer) {
         return true;
     }
-    if (!videoStarted || windows.empty()) {
-        Fatal(std::string(waitingIn) + " waits for input, but no window is open: no input can ever come");
-    }
+    // No window is made before the display opens.
+    windows.RequireOneToWaitOn(waitingIn);
     SDL_Event event;
     // While the pointer is held its events come on a connection SDL does not wait on.
     while (pointerGrab.Held() || pointerGrab.Pending()) {
@@ -604,7 +557,7 @@ void SdlDriver::BackOff(int milliseconds)
 void SdlDriver::Deliver(const SDL_Event& event)
 {
     if (host == nullptr) {
-        Fatal("an event arrived before the layer attached the driver");
+        DriverFault("an event arrived before the layer attached the driver");
     }
     switch (event.type) {
     case SDL_WINDOWEVENT:
@@ -659,7 +612,7 @@ void SdlDriver::Deliver(const SDL_Event& event)
 
 void SdlDriver::DeliverGrabbed(const GrabbedPointer& pointer)
 {
-    NativeWindow* owner = Find(pointerOwner);
+    NativeWindow* owner = windows.Find(pointerOwner);
     if (owner == nullptr || host == nullptr) {
         return;
     }

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include "platform/portable/drivers/display_driver.h"
+#include "platform/portable/drivers/native_windows.h"
 #include "platform/portable/drivers/sdl/control_font.h"
 #include "platform/portable/drivers/sdl/pointer_grab.h"
 #include "platform/portable/drivers/sdl/pop_up_window.h"
@@ -39,9 +40,9 @@ public:
     void DebugOutput(const char* text) override;
     POINT CursorPosition() override;
 
-    // Opens the display the first time it is called and answers the same afterwards. On
-    // failure the reason is on stderr, in one line.
-    bool StartVideo();
+    // Opens the display the first time it is called and answers the same afterwards; the
+    // windows and boxes open it too, for programs without the process entry.
+    bool OpenDisplay() override;
 
 private:
     struct NativeWindow {
@@ -72,8 +73,6 @@ private:
         std::optional<SDL_Point> knownOrigin;
     };
 
-    NativeWindow* Find(HWND window);
-    NativeWindow& Require(HWND window, const char* hook);
     NativeWindow* FindById(Uint32 id);
     // The window whose open list is shown in the pop-up window with this id.
     NativeWindow* FindByOpenListId(Uint32 id);
@@ -96,7 +95,7 @@ private:
     DriverHost* host = nullptr;
     bool videoTried = false;
     bool videoStarted = false;
-    std::vector<std::unique_ptr<NativeWindow>> windows;
+    NativeWindows<NativeWindow> windows;
     std::optional<SDL_Event> pending;  // taken by WaitEvent, delivered by the next PollEvent
     bool waitFailureReported = false;
     // The pointer while a list is open, and the window it is held for.

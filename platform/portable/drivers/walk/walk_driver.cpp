@@ -50,6 +50,7 @@ public:
         attached = true;
         inner.Attach(*this);
     }
+    bool OpenDisplay() override { return inner.OpenDisplay(); }
 
     bool CreateNativeWindow(HWND window, const char* title, int x, int y, int width, int height) override
     {

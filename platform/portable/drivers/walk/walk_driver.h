@@ -60,6 +60,10 @@ struct Progress {
     long endFrame = 0;
     bool finished = false;     // every event played and the last frame presented
     bool interrupted = false;  // a window was closed by the user during the replay
+
+    // Every event played and the walk's last frame presented, though the program may not
+    // have looked for input since (then it is not finished yet).
+    bool Whole() const { return eventsPlayed == events && presents == endFrame; }
 };
 Progress ReplayProgress();
 

@@ -35,12 +35,6 @@ WebDriver& TheDriver()
     return *driver;
 }
 
-[[noreturn]] void Fatal(const std::string& what)
-{
-    std::fprintf(stderr, "display driver: %s\n", what.c_str());
-    std::abort();
-}
-
 // The layer's handles are small numbers; the page keeps them as such.
 std::int32_t PageHandle(HWND window)
 {
@@ -115,29 +109,9 @@ void WebDriver::Attach(DriverHost& driverHost)
 
 void WebDriver::NoteYield() { lastYield = emscripten_get_now(); }
 
-WebDriver::NativeWindow* WebDriver::Find(HWND window)
-{
-    return FindNativeWindow(windows, &NativeWindow::handle, window);
-}
-
-WebDriver::NativeWindow* WebDriver::FindByPageHandle(std::int32_t pageHandle)
-{
-    return FindNativeWindow(windows, &NativeWindow::pageHandle, pageHandle);
-}
-
-WebDriver::NativeWindow& WebDriver::Require(HWND window, const char* hook)
-{
-    if (NativeWindow* native = Find(window)) {
-        return *native;
-    }
-    Fatal(std::string(hook) + " for a window that has no native window");
-}
-
 bool WebDriver::CreateNativeWindow(HWND window, const char* title, int x, int y, int width, int height)
 {
-    if (Find(window) != nullptr) {
-        Fatal("CreateNativeWindow for a window that already has one");
-    }
+    windows.RequireNone(window);
     const char* text = title != nullptr ? title : "";
     auto native = std::make_unique<NativeWindow>();
     native->handle = window;
@@ -147,20 +121,20 @@ bool WebDriver::CreateNativeWindow(HWND window, const char* title, int x, int y,
         std::fprintf(stderr, "the page cannot add a window of %dx%d\n", width, height);
         return false;
     }
-    windows.push_back(std::move(native));
+    windows.Add(std::move(native));
     return true;
 }
 
 void WebDriver::DestroyNativeWindow(HWND window)
 {
-    NativeWindow& native = Require(window, "DestroyNativeWindow");
+    NativeWindow& native = windows.Require(window, "DestroyNativeWindow");
     raycast_page_destroy_window(native.pageHandle);
-    std::erase_if(windows, [&](const auto& entry) { return entry.get() == &native; });
+    windows.Remove(native);
 }
 
 void WebDriver::ShowNativeWindow(HWND window, bool visible)
 {
-    NativeWindow& native = Require(window, "ShowNativeWindow");
+    NativeWindow& native = windows.Require(window, "ShowNativeWindow");
     raycast_page_show_window(native.pageHandle, visible ? 1 : 0);
     if (visible) {
         Redraw(native);
@@ -173,14 +147,14 @@ void WebDriver::WindowChanged(HWND window)
 {
     // The layer may report changes while a window is still being created, before it has
     // a native window; its first showing draws it.
-    if (NativeWindow* native = Find(window)) {
+    if (NativeWindow* native = windows.Find(window)) {
         Redraw(*native);
     }
 }
 
 void WebDriver::Present(HWND window, const std::uint32_t* pixels, int pitchBytes, int width, int height)
 {
-    NativeWindow& native = Require(window, "Present");
+    NativeWindow& native = windows.Require(window, "Present");
     if (pixels == nullptr || width <= 0 || height <= 0) {
         return;
     }
@@ -206,35 +180,15 @@ void WebDriver::Redraw(NativeWindow& native)
 
 void WebDriver::PaintControls(NativeWindow& native)
 {
-    if (host == nullptr) {
-        return;
-    }
-    const int count = host->ControlCount(native.handle);
-    if (count <= 0) {
+    if (host == nullptr || host->ControlCount(native.handle) <= 0) {
         return;
     }
     CanvasSurface surface(native.pageHandle);
-    drivers::ControlPainter painter(surface);
+    const int listed = drivers::PaintWindowControls(*host, native.handle, surface, true);
+    // Should the page refuse the pop-up, that list stays inside the window too.
     ControlView view;
-    for (int index = 0; index < count; ++index) {
-        if (host->GetControl(native.handle, index, view) && view.visible) {
-            painter.PaintControl(view);
-        }
-    }
-    // One list is open at a time, in a pop-up; should there be more, or should the page
-    // refuse the pop-up, the others stay inside the window.
-    int listed = -1;
-    for (int index = 0; index < count; ++index) {
-        if (host->GetControl(native.handle, index, view) && view.visible && view.dropped && view.visibleItems > 0) {
-            if (listed < 0) {
-                listed = index;
-            } else {
-                painter.PaintOpenList(view);
-            }
-        }
-    }
     if (!ShowOpenList(native, listed) && host->GetControl(native.handle, listed, view)) {
-        painter.PaintOpenList(view);
+        drivers::ControlPainter(surface).PaintOpenList(view);
     }
 }
 
@@ -295,9 +249,7 @@ bool WebDriver::WaitEvent(const char* waitingIn)
     if (pending) {
         return true;
     }
-    if (windows.empty()) {
-        Fatal(std::string(waitingIn) + " waits for input, but no window is open: no input can ever come");
-    }
+    windows.RequireOneToWaitOn(waitingIn);
     raycast_page_wait_event();
     NoteYield();
     return true;
@@ -313,10 +265,10 @@ void WebDriver::BackOff(int milliseconds)
 void WebDriver::Deliver(const PageEvent& event)
 {
     if (host == nullptr) {
-        Fatal("an event arrived before the layer attached the driver");
+        DriverFault("an event arrived before the layer attached the driver");
     }
     // Events for a window destroyed while they were on the way name no window any more.
-    NativeWindow* native = event.window != 0 ? FindByPageHandle(event.window) : nullptr;
+    NativeWindow* native = event.window != 0 ? windows.FindBy(&NativeWindow::pageHandle, event.window) : nullptr;
     const HWND window = native != nullptr ? native->handle : nullptr;
     switch (event.kind) {
     case kPageKeyDown:
@@ -362,7 +314,7 @@ void WebDriver::Deliver(const PageEvent& event)
         host->FocusChange(window, false);
         break;
     default:
-        Fatal("the page sent an event of unknown kind " + std::to_string(event.kind));
+        DriverFault("the page sent an event of unknown kind " + std::to_string(event.kind));
     }
 }
 
@@ -371,7 +323,7 @@ int WebDriver::ShowMessageBox(HWND owner, const char* text, const char* caption,
     constexpr UINT kButtonsMask = 0x0F;
     constexpr UINT kIconMask = 0xF0;
     const bool withCancel = (style & kButtonsMask) == MB_OKCANCEL;
-    NativeWindow* parent = owner != nullptr ? Find(owner) : nullptr;
+    NativeWindow* parent = owner != nullptr ? windows.Find(owner) : nullptr;
     const int answer = raycast_page_message_box(
         parent != nullptr ? parent->pageHandle : 0, text, static_cast<int>(std::strlen(text)), caption,
         static_cast<int>(std::strlen(caption)), withCancel ? 1 : 0, static_cast<int>(style & kIconMask));
@@ -396,7 +348,7 @@ POINT WebDriver::CursorPosition()
 
 void WebDriver::ShowView(const char* name, HWND window, const std::uint32_t* pixels, int width, int height)
 {
-    NativeWindow& native = Require(window, "ShowView");
+    NativeWindow& native = windows.Require(window, "ShowView");
     if (pixels == nullptr || width <= 0 || height <= 0) {
         return;
     }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/portable/drivers/display_driver.h"
+#include "platform/portable/drivers/native_windows.h"
 #include "platform/portable/drivers/web/page_bridge.h"
 #include "platform/portable/drivers/web/page_views.h"
 
@@ -74,9 +75,6 @@ private:
         std::int32_t openList = 0;         // the page's pop-up showing a combo box's open list, 0 for none
     };
 
-    NativeWindow* Find(HWND window);
-    NativeWindow* FindByPageHandle(std::int32_t pageHandle);
-    NativeWindow& Require(HWND window, const char* hook);
     void Redraw(NativeWindow& window);
     void PaintControls(NativeWindow& window);
     // Shows the open list of control in a pop-up (none for -1); false if the page refused.
@@ -86,7 +84,7 @@ private:
     void NoteYield();
 
     DriverHost* host = nullptr;
-    std::vector<std::unique_ptr<NativeWindow>> windows;
+    NativeWindows<NativeWindow> windows;
     std::optional<PageEvent> pending;  // an event the layer could not take, delivered again
 #ifdef RAYCAST_WEB_TEST_HOOKS
     std::vector<std::string> failingCalls;

@@ -460,6 +460,17 @@
     queue({kind: down ? BUTTON_DOWN : BUTTON_UP, window: win.handle, x: at.x, y: at.y, button});
   }
 
+  // The pointer moved over a window's client area or one of its pop-ups, to the client
+  // point at.
+  function pointerMoved(win, at, event) {
+    noteCursor(win, at);
+    // A second button pressed or released while another is held comes as a move.
+    if (event.button >= 0) buttonEvent(win, event.button, (event.buttons & BUTTON_BITS[event.button]) !== 0, at);
+    win.pointer = at;
+    queue({kind: POINTER_MOVE, window: win.handle, x: at.x, y: at.y, dx: event.movementX || 0,
+           dy: event.movementY || 0});
+  }
+
   // Buttons the page will hear no release of (the pointer went elsewhere with the focus)
   // come up where the pointer was last seen.
   function releaseButtons(win) {
@@ -489,15 +500,7 @@
       noteCursor(win, at);
       buttonEvent(win, event.button, true, at);
     });
-    canvas.addEventListener('pointermove', (event) => {
-      const at = clientPoint(win, event);
-      noteCursor(win, at);
-      // A second button pressed or released while another is held comes as a move.
-      if (event.button >= 0) buttonEvent(win, event.button, (event.buttons & BUTTON_BITS[event.button]) !== 0, at);
-      win.pointer = at;
-      queue({kind: POINTER_MOVE, window: win.handle, x: at.x, y: at.y, dx: event.movementX || 0,
-             dy: event.movementY || 0});
-    });
+    canvas.addEventListener('pointermove', (event) => pointerMoved(win, clientPoint(win, event), event));
     canvas.addEventListener('pointerup', (event) => {
       buttonEvent(win, event.button, false, clientPoint(win, event));
     });
@@ -528,12 +531,13 @@
     }
   }
 
-  page.createWindow = (handle, title, x, y, width, height) => {
+  // What every window and message box has: its section, named by its title, and a caption
+  // bar with the title and a close box.
+  function windowFrame(className, title) {
     const element = document.createElement('section');
-    element.className = 'window';
+    element.className = className;
     element.dataset.title = title;
     element.setAttribute('aria-label', title);
-    element.tabIndex = -1;
 
     const caption = document.createElement('div');
     caption.className = 'caption';
@@ -547,6 +551,12 @@
     closeBox.title = 'Close';
     closeBox.setAttribute('aria-label', 'Close');
     caption.append(titleText, closeBox);
+    return {element, caption, closeBox};
+  }
+
+  page.createWindow = (handle, title, x, y, width, height) => {
+    const {element, caption, closeBox} = windowFrame('window', title);
+    element.tabIndex = -1;
 
     const canvas = document.createElement('canvas');
     canvas.className = 'client';
@@ -848,12 +858,7 @@
     canvas.addEventListener('pointermove', (event) => {
       const win = owner();
       if (!win) return;
-      const at = popUpPoint(popUp, event);
-      noteCursor(win, at);
-      if (event.button >= 0) buttonEvent(win, event.button, (event.buttons & BUTTON_BITS[event.button]) !== 0, at);
-      win.pointer = at;
-      queue({kind: POINTER_MOVE, window: win.handle, x: at.x, y: at.y, dx: event.movementX || 0,
-             dy: event.movementY || 0});
+      pointerMoved(win, popUpPoint(popUp, event), event);
     });
     canvas.addEventListener('pointerup', (event) => {
       const win = owner();
@@ -925,25 +930,9 @@
   page.showMessageBox = (owner, text, caption, withCancel, icon, resume) => {
     const layer = document.createElement('div');
     layer.className = 'modal-layer';
-    const box = document.createElement('section');
-    box.className = 'window message-box active';
-    box.dataset.title = caption;
+    const {element: box, caption: bar, closeBox} = windowFrame('window message-box active', caption);
     box.setAttribute('role', 'alertdialog');
     box.setAttribute('aria-modal', 'true');
-    box.setAttribute('aria-label', caption);
-
-    const bar = document.createElement('div');
-    bar.className = 'caption';
-    const title = document.createElement('span');
-    title.className = 'caption-title';
-    title.textContent = caption;
-    const closeBox = document.createElement('button');
-    closeBox.type = 'button';
-    closeBox.className = 'close-box';
-    closeBox.dataset.action = 'close';
-    closeBox.title = 'Close';
-    closeBox.setAttribute('aria-label', 'Close');
-    bar.append(title, closeBox);
 
     const body = document.createElement('div');
     body.className = 'message-body';
