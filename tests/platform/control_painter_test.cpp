@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,87 @@ TEST(ControlPainter, SurfaceWithAFontWritesEveryText)
     const PixelSurface withFont = Painted(Button("Go!"), true);
     EXPECT_EQ(withFont.texts, std::vector<std::string>{"Go!"});
     EXPECT_EQ(withFont.pixels, Painted(Button("")).pixels);
+}
+
+// A top-level window's controls as the layer hands them to a driver.
+class ControlsHost final : public portable::DriverHost {
+public:
+    ControlsHost(HWND topLevel, std::vector<portable::ControlView> shown) : window(topLevel), views(std::move(shown))
+    {
+    }
+
+    void KeyEvent(bool, UINT, UINT, bool, bool) override {}
+    void MouseMove(HWND, int, int, int, int) override {}
+    void MouseMotion(int, int) override {}
+    void MouseButton(HWND, int, bool, int, int) override {}
+    void MouseWheel(int) override {}
+    void CloseRequest(HWND) override {}
+    void FocusChange(HWND, bool) override {}
+    void MovedOrMinimised(HWND) override {}
+    std::string_view WindowTitle(HWND) const override { return {}; }
+    std::string_view WindowClass(HWND) const override { return {}; }
+    HWND FindTopLevelWindow(std::string_view) const override { return nullptr; }
+    int ControlCount(HWND topLevel) const override { return topLevel == window ? static_cast<int>(views.size()) : 0; }
+    bool GetControl(HWND topLevel, int index, portable::ControlView& view) const override
+    {
+        if (topLevel != window || index < 0 || index >= static_cast<int>(views.size())) {
+            return false;
+        }
+        view = views[static_cast<std::size_t>(index)];
+        return true;
+    }
+
+private:
+    HWND window;
+    std::vector<portable::ControlView> views;
+};
+
+TEST(ControlPainter, WindowControlsUnderTheirOpenListsAndOneListForAPopUp)
+{
+    const HWND window = reinterpret_cast<HWND>(std::uintptr_t{0x40});
+    const std::vector<std::string> colours{"Red", "Green"};
+    const std::vector<std::string> sizes{"Big"};
+    const auto openBox = [](const std::vector<std::string>& items, int top) {
+        portable::ControlView view;
+        view.kind = portable::ControlKind::ComboBox;
+        view.rect = controls::ComboFieldRect(10, top, 150);
+        view.visible = true;
+        view.items = items;
+        view.selection = 0;
+        view.text = items[0];
+        view.dropped = true;
+        view.visibleItems = static_cast<int>(items.size());
+        return view;
+    };
+    const portable::ControlView ok = Button("OK");
+    const portable::ControlView colour = openBox(colours, 10);
+    const portable::ControlView size = openBox(sizes, 120);
+    portable::ControlView hiddenColour = colour;
+    hiddenColour.visible = false;
+    portable::ControlView colourWithoutRows = colour;
+    colourWithoutRows.visibleItems = 0;
+
+    struct Case {
+        const char* name;
+        std::vector<portable::ControlView> controls;
+        bool popUp;
+        int listed;
+        std::vector<std::string> texts;  // in the order painted
+    };
+    const Case cases[] = {
+        {"the first open list pops up, a second stays inside", {ok, colour, size}, true, 1, {"OK", "Red", "Big", "Big"}},
+        {"where pop-ups fail, every list stays inside", {ok, colour, size}, false, -1, {"OK", "Red", "Big", "Red", "Green", "Big"}},
+        {"a hidden box and its list are left out", {hiddenColour, size}, true, 1, {"Big"}},
+        {"a list that shows no rows is none to pop up", {colourWithoutRows, size}, true, 1, {"Red", "Big"}},
+        {"a window without controls", {}, true, -1, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const ControlsHost host(window, test.controls);
+        PixelSurface surface(true);
+        EXPECT_EQ(drivers::PaintWindowControls(host, window, surface, test.popUp), test.listed);
+        EXPECT_EQ(surface.texts, test.texts);
+    }
 }
 
 TEST(BuiltinFont, EveryPrintableCharacterHasAGlyphOfItsOwn)
