@@ -30,7 +30,7 @@ const char* Find(const Named (&names)[count], unsigned long long value)
     return nullptr;
 }
 
-const Named kMessages[] = {
+const Named messageNames[] = {
     {WM_NULL, "WM_NULL"},
     {WM_CREATE, "WM_CREATE"},
     {WM_DESTROY, "WM_DESTROY"},
@@ -72,7 +72,7 @@ const Named kMessages[] = {
     {CB_GETDROPPEDSTATE, "CB_GETDROPPEDSTATE"},
 };
 
-const Named kShowCommands[] = {
+const Named showCommandNames[] = {
     {SW_HIDE, "SW_HIDE"},
     {SW_SHOWNORMAL, "SW_SHOWNORMAL"},
     {SW_SHOWMINIMIZED, "SW_SHOWMINIMIZED"},
@@ -86,7 +86,7 @@ const Named kShowCommands[] = {
     {SW_SHOWDEFAULT, "SW_SHOWDEFAULT"},
 };
 
-const Named kFormats[] = {
+const Named formatNames[] = {
     {D3DFMT_UNKNOWN, "D3DFMT_UNKNOWN"},
     {D3DFMT_R8G8B8, "D3DFMT_R8G8B8"},
     {D3DFMT_A8R8G8B8, "D3DFMT_A8R8G8B8"},
@@ -98,19 +98,19 @@ const Named kFormats[] = {
     {D3DFMT_D24S8, "D3DFMT_D24S8"},
 };
 
-const Named kSwapEffects[] = {
+const Named swapEffectNames[] = {
     {D3DSWAPEFFECT_DISCARD, "D3DSWAPEFFECT_DISCARD"},
     {D3DSWAPEFFECT_FLIP, "D3DSWAPEFFECT_FLIP"},
     {D3DSWAPEFFECT_COPY, "D3DSWAPEFFECT_COPY"},
 };
 
-const Named kIntervals[] = {
+const Named intervalNames[] = {
     {D3DPRESENT_INTERVAL_DEFAULT, "D3DPRESENT_INTERVAL_DEFAULT"},
     {D3DPRESENT_INTERVAL_ONE, "D3DPRESENT_INTERVAL_ONE"},
     {D3DPRESENT_INTERVAL_IMMEDIATE, "D3DPRESENT_INTERVAL_IMMEDIATE"},
 };
 
-const Named kMultiSamples[] = {
+const Named multiSampleNames[] = {
     {D3DMULTISAMPLE_NONE, "D3DMULTISAMPLE_NONE"},
 };
 
@@ -227,12 +227,13 @@ ProgramCall& ProgramCall::Handle(const char* name, const void* handle)
 
 ProgramCall& ProgramCall::Message(const char* name, UINT message)
 {
-    return recording_ ? Add(name, Find(kMessages, message) ? Find(kMessages, message) : HexText(message)) : *this;
+    return recording_ ? Add(name, Find(messageNames, message) ? Find(messageNames, message) : HexText(message)) : *this;
 }
 
 ProgramCall& ProgramCall::ShowCommand(const char* name, int command)
 {
-    return recording_ ? Add(name, NamedOrNumber(Find(kShowCommands, static_cast<unsigned>(command)), command)) : *this;
+    return recording_ ? Add(name, NamedOrNumber(Find(showCommandNames, static_cast<unsigned>(command)), command))
+                      : *this;
 }
 
 ProgramCall& ProgramCall::Rect(const char* name, const RECT* rect)
@@ -247,7 +248,7 @@ ProgramCall& ProgramCall::Rect(const char* name, const RECT* rect)
 
 ProgramCall& ProgramCall::Format(const char* name, D3DFORMAT format)
 {
-    return recording_ ? Add(name, NamedOrNumber(Find(kFormats, static_cast<unsigned>(format)), format)) : *this;
+    return recording_ ? Add(name, NamedOrNumber(Find(formatNames, static_cast<unsigned>(format)), format)) : *this;
 }
 
 ProgramCall& ProgramCall::Guid(const char* name, const GUID& guid)
@@ -281,18 +282,18 @@ ProgramCall& ProgramCall::PresentParameters(const D3DPRESENT_PARAMETERS* paramet
     Number("BackBufferHeight", p.BackBufferHeight);
     Format("BackBufferFormat", p.BackBufferFormat);
     Number("BackBufferCount", p.BackBufferCount);
-    Add("MultiSampleType", NamedOrNumber(Find(kMultiSamples, p.MultiSampleType), p.MultiSampleType));
+    Add("MultiSampleType", NamedOrNumber(Find(multiSampleNames, p.MultiSampleType), p.MultiSampleType));
     Number("MultiSampleQuality", p.MultiSampleQuality);
-    Add("SwapEffect", NamedOrNumber(Find(kSwapEffects, p.SwapEffect), p.SwapEffect));
+    Add("SwapEffect", NamedOrNumber(Find(swapEffectNames, p.SwapEffect), p.SwapEffect));
     Window("hDeviceWindow", p.hDeviceWindow);
     Number("Windowed", p.Windowed);
     Number("EnableAutoDepthStencil", p.EnableAutoDepthStencil);
     Format("AutoDepthStencilFormat", p.AutoDepthStencilFormat);
     Hex("Flags", p.Flags);
     Number("FullScreen_RefreshRateInHz", p.FullScreen_RefreshRateInHz);
-    return Add("PresentationInterval",
-               Find(kIntervals, p.PresentationInterval) ? Find(kIntervals, p.PresentationInterval)
-                                                        : HexText(p.PresentationInterval));
+    return Add("PresentationInterval", Find(intervalNames, p.PresentationInterval)
+                                           ? Find(intervalNames, p.PresentationInterval)
+                                           : HexText(p.PresentationInterval));
 }
 
 void ProgramCall::Record()

@@ -190,18 +190,18 @@ class WindowSnapshot {
 public:
     explicit WindowSnapshot(const std::vector<HWND>& windows) : count_(windows.size())
     {
-        if (count_ > kInline) {
+        if (count_ > inlineCapacity) {
             spill_.assign(windows.begin(), windows.end());
         } else {
             std::copy(windows.begin(), windows.end(), inline_);
         }
     }
-    const HWND* begin() const { return count_ > kInline ? spill_.data() : inline_; }
+    const HWND* begin() const { return count_ > inlineCapacity ? spill_.data() : inline_; }
     const HWND* end() const { return begin() + count_; }
 
 private:
-    static constexpr std::size_t kInline = 32;
-    HWND inline_[kInline] = {};
+    static constexpr std::size_t inlineCapacity = 32;
+    HWND inline_[inlineCapacity] = {};
     std::vector<HWND> spill_;
     std::size_t count_;
 };
