@@ -105,7 +105,7 @@ TEST(ControlPainter, ButtonsWithoutAFontShowTheirCaptionsInTheBuiltInFont)
         SCOPED_TRACE(caption);
         const PixelSurface surface = Painted(Button(caption));
         EXPECT_EQ(surface.texts, std::vector<std::string>{caption});  // the surface was asked first
-        const auto ink = Ink(surface, kButton, classic::kWindowText);
+        const auto ink = Ink(surface, kButton, classic::windowText);
         EXPECT_GE(ink.size(), 8u * std::string_view(caption).size());
         const RECT bounds = Bounds(ink);
         EXPECT_GE(bounds.left, label.left);
@@ -124,10 +124,10 @@ TEST(ControlPainter, ButtonsWithoutAFontShowTheirCaptionsInTheBuiltInFont)
 
 TEST(ControlPainter, PressedButtonsCaptionSinksByOnePixel)
 {
-    const auto raised = Ink(Painted(Button("Go!")), Inset(kButton, 3), classic::kWindowText);
+    const auto raised = Ink(Painted(Button("Go!")), Inset(kButton, 3), classic::windowText);
     portable::ControlView pressedView = Button("Go!");
     pressedView.pressed = true;
-    const auto pressed = Ink(Painted(pressedView), Inset(kButton, 3), classic::kWindowText);
+    const auto pressed = Ink(Painted(pressedView), Inset(kButton, 3), classic::windowText);
     std::set<std::pair<int, int>> moved;
     for (const auto& [x, y] : raised) moved.insert({x + 1, y + 1});
     EXPECT_EQ(pressed, moved);
@@ -165,14 +165,14 @@ TEST(ControlPainter, ComboBoxAndItsOpenListWithoutAFont)
     view.text = items[2];
     view.visibleItems = 4;
     // The text box inside the sunken edge, left of the drop-down button.
-    const RECT textBox{view.rect.left + 3, view.rect.top + 3, view.rect.right - 3 - drivers::kScrollBarWidth,
+    const RECT textBox{view.rect.left + 3, view.rect.top + 3, view.rect.right - 3 - drivers::scrollBarWidth,
                        view.rect.bottom - 3};
 
     {
         SCOPED_TRACE("closed, not focused: black on white, from the left");
         const PixelSurface surface = Painted(view);
-        const RECT bounds = Bounds(Ink(surface, textBox, classic::kWindowText));
-        EXPECT_EQ(bounds.left, textBox.left + drivers::kTextIndent);
+        const RECT bounds = Bounds(Ink(surface, textBox, classic::windowText));
+        EXPECT_EQ(bounds.left, textBox.left + drivers::textIndent);
         EXPECT_EQ(bounds.right - bounds.left, drivers::BuiltinTextWidth("Green"));
     }
     {
@@ -180,8 +180,8 @@ TEST(ControlPainter, ComboBoxAndItsOpenListWithoutAFont)
         view.focused = true;
         const PixelSurface surface = Painted(view);
         const RECT inner = Inset(textBox, 1);  // inside the focus rectangle
-        EXPECT_GE(Ink(surface, inner, classic::kSelectionText).size(), 30u);
-        EXPECT_TRUE(Ink(surface, inner, classic::kWindowText).empty());
+        EXPECT_GE(Ink(surface, inner, classic::selectionText).size(), 30u);
+        EXPECT_TRUE(Ink(surface, inner, classic::windowText).empty());
     }
     {
         SCOPED_TRACE("open: every row its text, the highlighted one white");
@@ -192,10 +192,10 @@ TEST(ControlPainter, ComboBoxAndItsOpenListWithoutAFont)
         for (int row = 0; row < 4; ++row) {
             SCOPED_TRACE(row);
             const RECT cell = Inset(controls::ComboItemRect(view.rect, row), 1);
-            const std::uint32_t ink = row == 1 ? classic::kSelectionText : classic::kWindowText;
+            const std::uint32_t ink = row == 1 ? classic::selectionText : classic::windowText;
             const auto pixels = Ink(surface, cell, ink);
             EXPECT_GE(pixels.size(), 15u);
-            EXPECT_EQ(Bounds(pixels).left, cell.left + drivers::kTextIndent);
+            EXPECT_EQ(Bounds(pixels).left, cell.left + drivers::textIndent);
         }
     }
 }
@@ -293,12 +293,12 @@ TEST(BuiltinFont, EveryPrintableCharacterHasAGlyphOfItsOwn)
 {
     auto glyph = [](unsigned char c) {
         std::vector<bool> ink;
-        for (int row = 0; row < drivers::kBuiltinGlyphRows; ++row)
-            for (int column = 0; column < drivers::kBuiltinGlyphWidth; ++column)
+        for (int row = 0; row < drivers::builtinGlyphRows; ++row)
+            for (int column = 0; column < drivers::builtinGlyphWidth; ++column)
                 ink.push_back(drivers::BuiltinGlyphInk(c, column, row));
         return ink;
     };
-    const std::vector<bool> blank(drivers::kBuiltinGlyphRows * drivers::kBuiltinGlyphWidth, false);
+    const std::vector<bool> blank(drivers::builtinGlyphRows * drivers::builtinGlyphWidth, false);
     const std::vector<bool> missing = glyph(0x7F);
     std::set<std::vector<bool>> seen;
     for (int c = 0x20; c <= 0x7E; ++c) {
@@ -308,12 +308,12 @@ TEST(BuiltinFont, EveryPrintableCharacterHasAGlyphOfItsOwn)
         EXPECT_NE(ink, missing);
         EXPECT_TRUE(seen.insert(ink).second) << "the same glyph as another character";
         // Nothing outside the glyph's part of its cell.
-        EXPECT_FALSE(drivers::BuiltinGlyphInk(static_cast<unsigned char>(c), drivers::kBuiltinGlyphWidth, 0));
-        EXPECT_FALSE(drivers::BuiltinGlyphInk(static_cast<unsigned char>(c), 0, drivers::kBuiltinGlyphRows));
+        EXPECT_FALSE(drivers::BuiltinGlyphInk(static_cast<unsigned char>(c), drivers::builtinGlyphWidth, 0));
+        EXPECT_FALSE(drivers::BuiltinGlyphInk(static_cast<unsigned char>(c), 0, drivers::builtinGlyphRows));
     }
     // Characters the font lacks: controls and the upper half of the code page.
     for (const unsigned char c : {0x01, 0x1F, 0x80, 0xE9, 0xFF}) EXPECT_EQ(glyph(c), missing);
     EXPECT_NE(missing, blank);
     EXPECT_EQ(drivers::BuiltinTextWidth(""), 0);
-    EXPECT_EQ(drivers::BuiltinTextWidth("Go!"), 3 * drivers::kBuiltinCellWidth - 1);
+    EXPECT_EQ(drivers::BuiltinTextWidth("Go!"), 3 * drivers::builtinCellWidth - 1);
 }

@@ -445,7 +445,7 @@ TEST_F(Headless, FaultsCountOccurrencesFromNowPerName)
     EXPECT_EQ(MakeChild("ComboBox", "", parent, 0, 0, 0, 10, 100, CBS_DROPDOWNLIST), nullptr);  // combo 2nd
     EXPECT_EQ(MakeChild("Button", "", parent, 2, 0, 0, 10, 10), nullptr);                      // 4th
     EXPECT_NE(MakeChild("Button", "", parent, 3, 0, 0, 10, 10), nullptr);
-    headless::FailCall("LoadIconA", 1, headless::kAlways);
+    headless::FailCall("LoadIconA", 1, headless::always);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(LoadIconA(nullptr, IDI_APPLICATION), nullptr);
     headless::ClearFaults();
     EXPECT_NE(LoadIconA(nullptr, IDI_APPLICATION), nullptr);
@@ -517,7 +517,7 @@ TEST_F(HeadlessDeathTest, AUsedUpScriptEndsABlockedRun)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EXIT(c.run(), ::testing::ExitedWithCode(headless::kScriptExhaustedStatus), c.message);
+        EXPECT_EXIT(c.run(), ::testing::ExitedWithCode(headless::scriptExhaustedStatus), c.message);
     }
 }
 

@@ -159,7 +159,7 @@ TEST_F(WindowMessages, WaitsThatKeepFailingSleepInsteadOfSpinning)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
-        headless::FailCall(c.call, 1, headless::kAlways);
+        headless::FailCall(c.call, 1, headless::always);
         const auto start = std::chrono::steady_clock::now();
         long calls = 0;
         while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500)) {

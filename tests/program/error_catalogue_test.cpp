@@ -209,9 +209,9 @@ TEST(ErrorFollowUps, KeyboardPollFailureKeepsTheLastSnapshot)
             PlayFramesThenClose(3);
             // The first frame's read fails (not acquired yet), re-acquires and reads the key;
             // from then on every read fails, and every re-acquisition too where the case says.
-            headless::FailCall("GetDeviceState.keyboard", 3, headless::kAlways);
+            headless::FailCall("GetDeviceState.keyboard", 3, headless::always);
             if (c.acquireFails) {
-                headless::FailCall("Acquire.keyboard", 2, headless::kAlways);
+                headless::FailCall("Acquire.keyboard", 2, headless::always);
             }
             RunWinMain();
             // DIK_UP (0xC8) was down at the last good read and stays so in the snapshot.

@@ -161,7 +161,7 @@ TEST(ProgramRun, InactiveFrameLoopWhoseWaitsFailDoesNotSpin)
 {
     EXPECT_EXIT(
         {
-            headless::FailCall("WaitMessage", 1, headless::kAlways);
+            headless::FailCall("WaitMessage", 1, headless::always);
             ClickSettings(goButton);
             headless::Play(headless::AfterFrames(2));
             headless::Play(headless::Deactivate());
@@ -209,10 +209,10 @@ TEST(ProgramRun, FailedQueueReadsNeverOpenTheRenderWindowBesideTheSettings)
         {"the first read fails once", 1, 1, true, false},
         {"a read between the clicks fails once", 6, 1, true, false},
         {"two reads in a row fail", 1, 2, true, false},
-        {"every read fails", 1, headless::kAlways, false, false},
+        {"every read fails", 1, headless::always, false, false},
         // Go! has made the choice: failing reads then must not cancel it.
         {"three reads fail after Go!", 10, 3, true, true},
-        {"every read after Go! fails", 10, headless::kAlways, true, true},
+        {"every read after Go! fails", 10, headless::always, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,7 +320,7 @@ TEST(ProgramRun, NoFramesWhileInactive)
             RunWinMain();
             std::_Exit(0);
         },
-        ::testing::ExitedWithCode(headless::kScriptExhaustedStatus), "");
+        ::testing::ExitedWithCode(headless::scriptExhaustedStatus), "");
 }
 
 TEST(ProgramRun, RenderingResumesOnReactivation)
@@ -341,7 +341,7 @@ TEST(ProgramRun, RenderingResumesOnReactivation)
 TEST(ProgramRun, FailedLockStillClearsAndPresentsBlackFrames)
 {
     InFreshProcess([] {
-        headless::FailCall("LockRect", 1, headless::kAlways);
+        headless::FailCall("LockRect", 1, headless::always);
         ChooseItem(colourField, 1);
         ClickSettings(goButton);
         PlayFramesThenClose(3);

@@ -8,7 +8,7 @@ namespace portable::drivers {
 namespace {
 
 // The font sheet: the characters 0x20 to 0x7E in order, eight to a band, each band
-// kBuiltinGlyphRows rows of glyphs five pixels wide ('#' ink, '.' none) with one space
+// builtinGlyphRows rows of glyphs five pixels wide ('#' ink, '.' none) with one space
 // between them; the cell after '~' is the box for every character the font lacks. The
 // capitals stand on row 6; rows 7 and 8 hold the descenders.
 constexpr std::string_view fontSheet[] = {
@@ -141,27 +141,27 @@ constexpr int missingGlyph = glyphCount - 1;
 
 // Each glyph row as bits, bit 4 the leftmost column, read from the sheet at compile time so
 // that a malformed sheet does not build.
-using GlyphRows = std::array<unsigned char, kBuiltinGlyphRows>;
+using GlyphRows = std::array<unsigned char, builtinGlyphRows>;
 
 consteval std::array<GlyphRows, glyphCount> ReadSheet()
 {
-    static_assert(std::size(fontSheet) == glyphCount / glyphsPerBand * kBuiltinGlyphRows);
+    static_assert(std::size(fontSheet) == glyphCount / glyphsPerBand * builtinGlyphRows);
     std::array<GlyphRows, glyphCount> glyphs{};
-    constexpr std::size_t lineLength = glyphsPerBand * (kBuiltinGlyphWidth + 1) - 1;
+    constexpr std::size_t lineLength = glyphsPerBand * (builtinGlyphWidth + 1) - 1;
     for (std::size_t line = 0; line < std::size(fontSheet); ++line) {
         const std::string_view text = fontSheet[line];
         if (text.size() != lineLength) throw "a line of the font sheet has the wrong length";
-        const std::size_t band = line / kBuiltinGlyphRows;
-        const std::size_t row = line % kBuiltinGlyphRows;
+        const std::size_t band = line / builtinGlyphRows;
+        const std::size_t row = line % builtinGlyphRows;
         for (std::size_t column = 0; column < text.size(); ++column) {
-            const std::size_t inCell = column % (kBuiltinGlyphWidth + 1);
+            const std::size_t inCell = column % (builtinGlyphWidth + 1);
             const char pixel = text[column];
-            if (inCell == kBuiltinGlyphWidth) {
+            if (inCell == builtinGlyphWidth) {
                 if (pixel != ' ') throw "glyphs of the font sheet are not one space apart";
                 continue;
             }
             if (pixel != '#' && pixel != '.') throw "the font sheet has a pixel that is neither '#' nor '.'";
-            const std::size_t glyph = band * glyphsPerBand + column / (kBuiltinGlyphWidth + 1);
+            const std::size_t glyph = band * glyphsPerBand + column / (builtinGlyphWidth + 1);
             if (pixel == '#') {
                 glyphs[glyph][row] = static_cast<unsigned char>(glyphs[glyph][row] | (0x10 >> inCell));
             }
@@ -176,7 +176,7 @@ constexpr std::array<GlyphRows, glyphCount> glyphBits = ReadSheet();
 
 bool BuiltinGlyphInk(unsigned char character, int column, int row)
 {
-    if (column < 0 || column >= kBuiltinGlyphWidth || row < 0 || row >= kBuiltinGlyphRows) {
+    if (column < 0 || column >= builtinGlyphWidth || row < 0 || row >= builtinGlyphRows) {
         return false;
     }
     const int index = character >= firstCharacter && character < firstCharacter + missingGlyph
@@ -190,7 +190,7 @@ int BuiltinTextWidth(std::string_view text)
     if (text.empty()) {
         return 0;
     }
-    return static_cast<int>(text.size()) * kBuiltinCellWidth - (kBuiltinCellWidth - kBuiltinGlyphWidth);
+    return static_cast<int>(text.size()) * builtinCellWidth - (builtinCellWidth - builtinGlyphWidth);
 }
 
 }  // namespace portable::drivers

@@ -8,12 +8,12 @@
 
 namespace portable::drivers {
 
-// Each character is a cell this wide and high; its glyph uses the first kBuiltinGlyphWidth
-// columns and kBuiltinGlyphRows rows, the rest keeps characters and lines apart.
-inline constexpr int kBuiltinCellWidth = 6;
-inline constexpr int kBuiltinCellHeight = 10;
-inline constexpr int kBuiltinGlyphWidth = 5;
-inline constexpr int kBuiltinGlyphRows = 9;
+// Each character is a cell this wide and high; its glyph uses the first builtinGlyphWidth
+// columns and builtinGlyphRows rows, the rest keeps characters and lines apart.
+inline constexpr int builtinCellWidth = 6;
+inline constexpr int builtinCellHeight = 10;
+inline constexpr int builtinGlyphWidth = 5;
+inline constexpr int builtinGlyphRows = 9;
 
 // Whether the glyph of an ANSI character has ink at (column, row) of its cell. Characters
 // the font does not have (controls, and everything above 0x7E) show as a hollow box.

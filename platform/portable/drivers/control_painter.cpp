@@ -43,21 +43,21 @@ void ControlPainter::Frame(const RECT& area, std::uint32_t colour)
 // Two lines of light on the top and left, two of shade on the bottom and right.
 void ControlPainter::RaisedEdge(const RECT& area)
 {
-    Bevel(area, classic::kHighlight, classic::kDarkShadow);
-    Bevel(Inset(area, 1), classic::kLight, classic::kShadow);
+    Bevel(area, classic::highlight, classic::darkShadow);
+    Bevel(Inset(area, 1), classic::light, classic::shadow);
 }
 
 // A pushed button: a dark frame around a shadow frame, no light at all.
 void ControlPainter::FlatPressedEdge(const RECT& area)
 {
-    Frame(area, classic::kDarkShadow);
-    Frame(Inset(area, 1), classic::kShadow);
+    Frame(area, classic::darkShadow);
+    Frame(Inset(area, 1), classic::shadow);
 }
 
 void ControlPainter::SunkenEdge(const RECT& area)
 {
-    Bevel(area, classic::kShadow, classic::kHighlight);
-    Bevel(Inset(area, 1), classic::kDarkShadow, classic::kLight);
+    Bevel(area, classic::shadow, classic::highlight);
+    Bevel(Inset(area, 1), classic::darkShadow, classic::light);
 }
 
 // The platform's dotted focus rectangle: every other pixel, in the colour of the text it
@@ -83,7 +83,7 @@ void ControlPainter::DownArrow(int centreX, int centreY)
     for (int row = 0; row < 4; ++row) {
         const int half = 3 - row;
         const int y = centreY - 2 + row;
-        Fill(RECT{centreX - half, y, centreX + half + 1, y + 1}, classic::kWindowText);
+        Fill(RECT{centreX - half, y, centreX + half + 1, y + 1}, classic::windowText);
     }
 }
 
@@ -104,26 +104,26 @@ void ControlPainter::BuiltinText(const RECT& area, std::string_view text, std::u
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
     const int left =
-        align == TextAlign::Centre ? area.left + (width - BuiltinTextWidth(text)) / 2 : area.left + kTextIndent;
-    const int top = area.top + (height - kBuiltinCellHeight) / 2;
+        align == TextAlign::Centre ? area.left + (width - BuiltinTextWidth(text)) / 2 : area.left + textIndent;
+    const int top = area.top + (height - builtinCellHeight) / 2;
     for (std::size_t index = 0; index < text.size(); ++index) {
         const auto character = static_cast<unsigned char>(text[index]);
-        const int cellLeft = left + static_cast<int>(index) * kBuiltinCellWidth;
+        const int cellLeft = left + static_cast<int>(index) * builtinCellWidth;
         if (cellLeft >= area.right) {
             break;
         }
-        for (int row = 0; row < kBuiltinGlyphRows; ++row) {
+        for (int row = 0; row < builtinGlyphRows; ++row) {
             const int y = top + row;
             if (y < area.top || y >= area.bottom) {
                 continue;
             }
-            for (int column = 0; column < kBuiltinGlyphWidth;) {
+            for (int column = 0; column < builtinGlyphWidth;) {
                 if (!BuiltinGlyphInk(character, column, row)) {
                     ++column;
                     continue;
                 }
                 const int start = column;
-                while (column < kBuiltinGlyphWidth && BuiltinGlyphInk(character, column, row)) {
+                while (column < builtinGlyphWidth && BuiltinGlyphInk(character, column, row)) {
                     ++column;
                 }
                 const RECT run{std::max(cellLeft + start, static_cast<int>(area.left)), y,
@@ -146,7 +146,7 @@ void ControlPainter::PaintControl(const ControlView& view)
 void ControlPainter::PaintButton(const ControlView& view)
 {
     const RECT& area = view.rect;
-    Fill(area, classic::kFace);
+    Fill(area, classic::face);
     RECT label = Inset(area, 2);
     if (view.pressed) {
         FlatPressedEdge(area);
@@ -155,9 +155,9 @@ void ControlPainter::PaintButton(const ControlView& view)
     } else {
         RaisedEdge(area);
     }
-    Text(label, view.text, classic::kWindowText, TextAlign::Centre);
+    Text(label, view.text, classic::windowText, TextAlign::Centre);
     if (view.focused) {
-        FocusRectangle(Inset(area, 4), classic::kWindowText);
+        FocusRectangle(Inset(area, 4), classic::windowText);
     }
 }
 
@@ -165,15 +165,15 @@ void ControlPainter::PaintComboBox(const ControlView& view)
 {
     const RECT field = controls::ComboFieldRect(view.rect.left, view.rect.top, view.rect.right - view.rect.left);
     const RECT inside = Inset(field, 2);
-    Fill(inside, classic::kWindow);
+    Fill(inside, classic::window);
     SunkenEdge(field);
 
-    const RECT button{std::max(inside.left, inside.right - kScrollBarWidth), inside.top, inside.right, inside.bottom};
-    Fill(button, classic::kFace);
+    const RECT button{std::max(inside.left, inside.right - scrollBarWidth), inside.top, inside.right, inside.bottom};
+    Fill(button, classic::face);
     const int arrowX = (button.left + button.right) / 2;
     const int arrowY = (button.top + button.bottom) / 2;
     if (view.dropped) {
-        Frame(button, classic::kShadow);
+        Frame(button, classic::shadow);
         DownArrow(arrowX + 1, arrowY + 1);
     } else {
         RaisedEdge(button);
@@ -183,11 +183,11 @@ void ControlPainter::PaintComboBox(const ControlView& view)
     // The selected item, highlighted while the box has the focus, as a drop-down list shows it.
     const RECT textBox{inside.left + 1, inside.top + 1, button.left - 1, inside.bottom - 1};
     if (view.focused) {
-        Fill(textBox, classic::kSelection);
-        Text(textBox, view.text, classic::kSelectionText, TextAlign::Left);
-        FocusRectangle(textBox, classic::kSelectionText);
+        Fill(textBox, classic::selection);
+        Text(textBox, view.text, classic::selectionText, TextAlign::Left);
+        FocusRectangle(textBox, classic::selectionText);
     } else {
-        Text(textBox, view.text, classic::kWindowText, TextAlign::Left);
+        Text(textBox, view.text, classic::windowText, TextAlign::Left);
     }
 }
 
@@ -198,12 +198,12 @@ void ControlPainter::PaintOpenList(const ControlView& view)
     }
     const RECT field = controls::ComboFieldRect(view.rect.left, view.rect.top, view.rect.right - view.rect.left);
     const RECT list = controls::ComboListRect(field, view.visibleItems, view.listAbove);
-    Fill(list, classic::kWindow);
-    Frame(list, classic::kWindowFrame);
+    Fill(list, classic::window);
+    Frame(list, classic::windowFrame);
 
     const int itemCount = static_cast<int>(view.items.size());
     const bool scrolls = itemCount > view.visibleItems;
-    const int textRight = list.right - 1 - (scrolls ? kScrollBarWidth : 0);
+    const int textRight = list.right - 1 - (scrolls ? scrollBarWidth : 0);
     for (int row = 0; row < view.visibleItems; ++row) {
         const int item = view.topItem + row;
         if (item < 0 || item >= itemCount) {
@@ -214,24 +214,24 @@ void ControlPainter::PaintOpenList(const ControlView& view)
         const RECT inner{cell.left + 1, std::max(cell.top, list.top + 1), textRight,
                          std::min(cell.bottom, list.bottom - 1)};
         if (item == view.highlight) {
-            Fill(inner, classic::kSelection);
-            Text(inner, view.items[static_cast<std::size_t>(item)], classic::kSelectionText, TextAlign::Left);
+            Fill(inner, classic::selection);
+            Text(inner, view.items[static_cast<std::size_t>(item)], classic::selectionText, TextAlign::Left);
         } else {
-            Text(inner, view.items[static_cast<std::size_t>(item)], classic::kWindowText, TextAlign::Left);
+            Text(inner, view.items[static_cast<std::size_t>(item)], classic::windowText, TextAlign::Left);
         }
     }
 
     if (scrolls) {
         // Where the shown rows sit in the whole list.
         const RECT track{textRight, list.top + 1, list.right - 1, list.bottom - 1};
-        Fill(track, classic::kScrollTrack);
+        Fill(track, classic::scrollTrack);
         const int trackHeight = track.bottom - track.top;
         const int thumbHeight = std::max(8, trackHeight * view.visibleItems / itemCount);
         const int travel = trackHeight - thumbHeight;
         const int lastTop = itemCount - view.visibleItems;
         const int thumbTop = track.top + (lastTop > 0 ? travel * std::clamp(view.topItem, 0, lastTop) / lastTop : 0);
         const RECT thumb{track.left, thumbTop, track.right, thumbTop + thumbHeight};
-        Fill(thumb, classic::kFace);
+        Fill(thumb, classic::face);
         RaisedEdge(thumb);
     }
 }

@@ -15,23 +15,23 @@ namespace portable::drivers {
 
 // The classic scheme's colours, 0xRRGGBB.
 namespace classic {
-inline constexpr std::uint32_t kFace = 0xD4D0C8;
-inline constexpr std::uint32_t kHighlight = 0xFFFFFF;
-inline constexpr std::uint32_t kLight = 0xD4D0C8;
-inline constexpr std::uint32_t kShadow = 0x808080;
-inline constexpr std::uint32_t kDarkShadow = 0x404040;
-inline constexpr std::uint32_t kWindow = 0xFFFFFF;
-inline constexpr std::uint32_t kWindowText = 0x000000;
-inline constexpr std::uint32_t kWindowFrame = 0x000000;
-inline constexpr std::uint32_t kSelection = 0x0A246A;
-inline constexpr std::uint32_t kSelectionText = 0xFFFFFF;
-inline constexpr std::uint32_t kScrollTrack = 0xECEAE6;
+inline constexpr std::uint32_t face = 0xD4D0C8;
+inline constexpr std::uint32_t highlight = 0xFFFFFF;
+inline constexpr std::uint32_t light = 0xD4D0C8;
+inline constexpr std::uint32_t shadow = 0x808080;
+inline constexpr std::uint32_t darkShadow = 0x404040;
+inline constexpr std::uint32_t window = 0xFFFFFF;
+inline constexpr std::uint32_t windowText = 0x000000;
+inline constexpr std::uint32_t windowFrame = 0x000000;
+inline constexpr std::uint32_t selection = 0x0A246A;
+inline constexpr std::uint32_t selectionText = 0xFFFFFF;
+inline constexpr std::uint32_t scrollTrack = 0xECEAE6;
 }  // namespace classic
 
 // Width of a combo box's drop-down button and of a list's scroll bar.
-inline constexpr int kScrollBarWidth = 16;
+inline constexpr int scrollBarWidth = 16;
 // Space between a left-aligned text and the left edge of its box.
-inline constexpr int kTextIndent = 2;
+inline constexpr int textIndent = 2;
 
 enum class TextAlign { Left, Centre };
 
@@ -42,7 +42,7 @@ public:
     // Fills [left, right) x [top, bottom), which is never empty, with colour 0xRRGGBB.
     virtual void Fill(const RECT& area, std::uint32_t colour) = 0;
     // Writes one line of ANSI text, never empty, in the surface's own font: clipped to
-    // area, centred in its height, and across it or kTextIndent from its left edge. False
+    // area, centred in its height, and across it or textIndent from its left edge. False
     // when the surface has no font to write it in; nothing is drawn then.
     virtual bool Text(const RECT& area, std::string_view text, std::uint32_t colour, TextAlign align) = 0;
 

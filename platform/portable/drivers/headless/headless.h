@@ -8,7 +8,7 @@
 // until a visible window with that title exists. If the program blocks for input
 // (GetMessageA or WaitMessage with nothing queued) and the script can give nothing more,
 // the run ends at once: a line on stderr naming the situation, exit status
-// kScriptExhaustedStatus, no exit-time handlers.
+// scriptExhaustedStatus, no exit-time handlers.
 //
 // Inspection: the last frame presented into each window (kept after the window is gone),
 // chosen frames by number, every message box and debug line in order (boxes are answered
@@ -17,7 +17,7 @@
 // the life of every Direct3D / D3DX / DirectInput object.
 //
 // Faults: FailCall("name", nth, times) makes the nth call of that name from now on fail (and
-// times - 1 more after it; kAlways for all), as the platform fails it. The names:
+// times - 1 more after it; times = always for all), as the platform fails it. The names:
 //   Win32     GetModuleHandleA LoadIconA LoadCursorA GetStockObject RegisterClassExA
 //             CreateWindowExA DestroyWindow GetMessageA WaitMessage MessageBoxA GetCursorPos
 //             and per class: RegisterClassExA.<class>  CreateWindowExA.<class>
@@ -52,8 +52,8 @@
 
 namespace headless {
 
-inline constexpr int kScriptExhaustedStatus = 3;
-inline constexpr long kAlways = LONG_MAX;
+inline constexpr int scriptExhaustedStatus = 3;
+inline constexpr long always = LONG_MAX;
 
 // ---- Script
 

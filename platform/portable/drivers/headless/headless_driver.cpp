@@ -156,7 +156,7 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
         std::fprintf(stderr, "headless: %s after %ld event(s) while the program waits for input in %s; ending the run\n",
                      why.c_str(), eventsTaken, waitingIn);
         std::fflush(nullptr);
-        std::_Exit(kScriptExhaustedStatus);
+        std::_Exit(scriptExhaustedStatus);
     }
 
     // For real: a program whose waits keep failing is seen to sleep, not to spin. A script
@@ -247,8 +247,8 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
     void ObjectLifetime(const char* object, portable::ObjectEvent event, ULONG references) override
     {
         objects.push_back(ObjectRecord{object, event, references});
-        static const char* const kNames[] = {"Created", "AddRef", "Release", "Destroyed"};
-        if (logFd >= 0) Log("object %s %s %u\n", object, kNames[static_cast<int>(event)], references);
+        static const char* const names[] = {"Created", "AddRef", "Release", "Destroyed"};
+        if (logFd >= 0) Log("object %s %s %u\n", object, names[static_cast<int>(event)], references);
     }
 
     // ---- Script
@@ -547,7 +547,7 @@ void FailCall(std::string_view name, long nth, long times)
     auto it = d.callCounts.find(name);
     const long done = it == d.callCounts.end() ? 0 : it->second;
     const long from = done + nth;
-    const long to = times == kAlways ? kAlways : from + times - 1;
+    const long to = times == always ? always : from + times - 1;
     d.faults.emplace(std::string(name), Fault{from, to});
 }
 

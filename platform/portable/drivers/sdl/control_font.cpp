@@ -57,17 +57,17 @@ TTF_Font* ControlFont::Get()
     if (found.empty()) {
         attempts = "fontconfig knows no sans-serif font";
     } else {
-        font = TTF_OpenFont(found.c_str(), kControlFontSize);
+        font = TTF_OpenFont(found.c_str(), controlFontSize);
         if (font != nullptr) {
             return font;
         }
         attempts = "fontconfig chose " + found + ", which cannot be opened (" + TTF_GetError() + ")";
     }
-    font = TTF_OpenFont(kFallbackFontPath, kControlFontSize);
+    font = TTF_OpenFont(fallbackFontPath, controlFontSize);
     if (font != nullptr) {
         return font;
     }
-    problem = attempts + ", and " + kFallbackFontPath + " cannot be opened either (" + TTF_GetError() + ")";
+    problem = attempts + ", and " + fallbackFontPath + " cannot be opened either (" + TTF_GetError() + ")";
     return nullptr;
 }
 

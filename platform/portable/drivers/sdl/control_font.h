@@ -10,9 +10,9 @@
 namespace portable::sdl {
 
 // Where to look when fontconfig has no sans-serif face to offer.
-inline constexpr const char* kFallbackFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* fallbackFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // Pixel size of the controls' text: close to the platform's 8-point dialog font.
-inline constexpr int kControlFontSize = 12;
+inline constexpr int controlFontSize = 12;
 
 class ControlFont {
 public:

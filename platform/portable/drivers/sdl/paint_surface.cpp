@@ -26,7 +26,7 @@ bool RendererSurface::Text(const RECT& area, std::string_view text, std::uint32_
     }
     const SDL_Rect clip = ToRenderer(area);
     const int x = align == drivers::TextAlign::Centre ? clip.x + (clip.w - image->width) / 2
-                                                      : clip.x + drivers::kTextIndent;
+                                                      : clip.x + drivers::textIndent;
     const int y = clip.y + (clip.h - image->height) / 2;
     const SDL_Rect target{x, y, image->width, image->height};
     SDL_RenderSetClipRect(renderer, &clip);

@@ -28,7 +28,7 @@ bool MapWithoutFocus(SDL_Window* window)
 }
 
 // Far outside any screen, in X's 16-bit coordinates, with room for the window's width.
-constexpr int kOutOfSight = -30000;
+constexpr int outOfSight = -30000;
 
 // XWayland without the compositor's xwayland_shell keeps the surface of an unmapped
 // window for a second more (so that the compositor may still associate the two), and
@@ -43,7 +43,7 @@ void MoveOutOfSight(SDL_Window* window)
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
         return;
     }
-    XMoveWindow(info.info.x11.display, info.info.x11.window, kOutOfSight, kOutOfSight);
+    XMoveWindow(info.info.x11.display, info.info.x11.window, outOfSight, outOfSight);
 }
 
 }  // namespace

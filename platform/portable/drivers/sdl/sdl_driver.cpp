@@ -53,7 +53,7 @@ bool DebuggerAttached()
     return false;
 }
 
-constexpr int kNoButton = -1;
+constexpr int noButton = -1;
 
 // SDL numbers the buttons left, middle, right, X1; DirectInput left, right, middle, X1.
 int ButtonIndex(Uint8 sdlButton)
@@ -63,7 +63,7 @@ int ButtonIndex(Uint8 sdlButton)
     case SDL_BUTTON_RIGHT: return 1;
     case SDL_BUTTON_MIDDLE: return 2;
     case SDL_BUTTON_X1: return 3;
-    default: return kNoButton;
+    default: return noButton;
     }
 }
 
@@ -75,11 +75,11 @@ int GrabbedButtonIndex(unsigned xButton)
     case 2: return ButtonIndex(SDL_BUTTON_MIDDLE);
     case 3: return ButtonIndex(SDL_BUTTON_RIGHT);
     case 8: return ButtonIndex(SDL_BUTTON_X1);
-    default: return kNoButton;
+    default: return noButton;
     }
 }
 
-constexpr int kWheelNotch = 120;
+constexpr int wheelNotch = 120;
 
 std::string Variable(const char* variable)
 {
@@ -581,7 +581,7 @@ void SdlDriver::Deliver(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const int button = ButtonIndex(event.button.button);
-        if (button == kNoButton) {
+        if (button == noButton) {
             break;
         }
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
@@ -598,7 +598,7 @@ void SdlDriver::Deliver(const SDL_Event& event)
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
             notches = -notches;
         }
-        const int delta = static_cast<int>(std::lround(notches * kWheelNotch));
+        const int delta = static_cast<int>(std::lround(notches * wheelNotch));
         if (delta != 0) {
             host->MouseWheel(delta);
         }
@@ -631,12 +631,12 @@ void SdlDriver::DeliverGrabbed(const GrabbedPointer& pointer)
         // X's buttons 4 and 5 are the wheel's notches away from the user and towards.
         if (pointer.button == 4 || pointer.button == 5) {
             if (down) {
-                host->MouseWheel(pointer.button == 4 ? kWheelNotch : -kWheelNotch);
+                host->MouseWheel(pointer.button == 4 ? wheelNotch : -wheelNotch);
             }
             break;
         }
         const int button = GrabbedButtonIndex(pointer.button);
-        if (button != kNoButton) {
+        if (button != noButton) {
             host->MouseButton(owner->handle, button, down, pointer.x, pointer.y);
         }
         break;

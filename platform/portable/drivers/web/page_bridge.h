@@ -15,19 +15,19 @@ namespace portable::web {
 
 // One native event, as the page hands it over. Fields a kind does not use are 0.
 enum PageEventKind : std::int32_t {
-    kPageKeyDown = 1,
-    kPageKeyUp = 2,
-    kPagePointerMove = 3,  // window 0: motion over the page outside every window
-    kPageButtonDown = 4,
-    kPageButtonUp = 5,
-    kPageWheel = 6,
-    kPageClose = 7,        // the window's close box
-    kPageFocusGained = 8,  // the page (with window in front) has the user's attention again
-    kPageFocusLost = 9,    // the page lost it: another tab, another program, a click beside the windows
+    pageKeyDown = 1,
+    pageKeyUp = 2,
+    pagePointerMove = 3,  // window 0: motion over the page outside every window
+    pageButtonDown = 4,
+    pageButtonUp = 5,
+    pageWheel = 6,
+    pageClose = 7,        // the window's close box
+    pageFocusGained = 8,  // the page (with window in front) has the user's attention again
+    pageFocusLost = 9,    // the page lost it: another tab, another program, a click beside the windows
 };
 
-inline constexpr std::uint32_t kPageKeyRepeat = 1;   // an auto-repeat of a key already down
-inline constexpr std::uint32_t kPageKeyNumLock = 2;  // Num Lock was on
+inline constexpr std::uint32_t pageKeyRepeat = 1;   // an auto-repeat of a key already down
+inline constexpr std::uint32_t pageKeyNumLock = 2;  // Num Lock was on
 
 struct PageEvent {
     std::int32_t kind;
@@ -36,7 +36,7 @@ struct PageEvent {
     std::int32_t dx, dy;  // pointer motion since the last event
     std::int32_t button;  // the browser's numbering: 0 left, 1 middle, 2 right, 3 back, 4 forward
     std::int32_t wheel;   // 120 per notch, positive away from the user
-    std::uint32_t flags;  // keys: kPageKeyRepeat, kPageKeyNumLock
+    std::uint32_t flags;  // keys: pageKeyRepeat, pageKeyNumLock
     char code[32];        // KeyboardEvent.code ("ArrowUp", "KeyA"), NUL-terminated
     char key[8];          // KeyboardEvent.key when it is one character, else empty
 };

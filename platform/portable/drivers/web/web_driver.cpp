@@ -41,7 +41,7 @@ std::int32_t PageHandle(HWND window)
     return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(window));
 }
 
-constexpr int kNoButton = -1;
+constexpr int noButton = -1;
 
 // The browser numbers the buttons left, middle, right, back; DirectInput left, right,
 // middle, X1.
@@ -52,14 +52,14 @@ int ButtonIndex(std::int32_t browserButton)
     case 1: return 2;
     case 2: return 1;
     case 3: return 3;
-    default: return kNoButton;
+    default: return noButton;
     }
 }
 
 // A program that keeps pumping messages without presenting or waiting still gets the
 // page back this often, so that the tab never hangs; the frame loop and the message
 // loops give it back long before.
-constexpr double kLongestHold = 100.0;  // ms
+constexpr double longestHold = 100.0;  // ms
 
 // 0xAARRGGBB words, rows pitchBytes apart, as the canvas's red, green, blue, opaque bytes;
 // the alpha is ignored, as by a window on the desktop.
@@ -217,7 +217,7 @@ bool WebDriver::ShowOpenList(NativeWindow& native, int control)
 
 void WebDriver::KeepPageResponsive()
 {
-    if (emscripten_get_now() - lastYield >= kLongestHold) {
+    if (emscripten_get_now() - lastYield >= longestHold) {
         raycast_page_yield();
         NoteYield();
     }
@@ -271,46 +271,46 @@ void WebDriver::Deliver(const PageEvent& event)
     NativeWindow* native = event.window != 0 ? windows.FindBy(&NativeWindow::pageHandle, event.window) : nullptr;
     const HWND window = native != nullptr ? native->handle : nullptr;
     switch (event.kind) {
-    case kPageKeyDown:
-    case kPageKeyUp: {
+    case pageKeyDown:
+    case pageKeyUp: {
         const std::string_view code(event.code, strnlen(event.code, sizeof event.code));
         const std::string_view key(event.key, strnlen(event.key, sizeof event.key));
-        const TranslatedKey translated = TranslateKey(code, key, (event.flags & kPageKeyNumLock) != 0);
+        const TranslatedKey translated = TranslateKey(code, key, (event.flags & pageKeyNumLock) != 0);
         if (translated.virtualKey != 0) {
-            host->KeyEvent(event.kind == kPageKeyDown, translated.virtualKey, translated.scanCode, translated.extended,
-                           (event.flags & kPageKeyRepeat) != 0);
+            host->KeyEvent(event.kind == pageKeyDown, translated.virtualKey, translated.scanCode, translated.extended,
+                           (event.flags & pageKeyRepeat) != 0);
         }
         break;
     }
-    case kPagePointerMove:
+    case pagePointerMove:
         if (window != nullptr) {
             host->MouseMove(window, event.x, event.y, event.dx, event.dy);
         } else {
             host->MouseMotion(event.dx, event.dy);
         }
         break;
-    case kPageButtonDown:
-    case kPageButtonUp: {
+    case pageButtonDown:
+    case pageButtonUp: {
         const int button = ButtonIndex(event.button);
-        if (button != kNoButton && window != nullptr) {
-            host->MouseButton(window, button, event.kind == kPageButtonDown, event.x, event.y);
+        if (button != noButton && window != nullptr) {
+            host->MouseButton(window, button, event.kind == pageButtonDown, event.x, event.y);
         }
         break;
     }
-    case kPageWheel:
+    case pageWheel:
         if (event.wheel != 0) {
             host->MouseWheel(event.wheel);
         }
         break;
-    case kPageClose:
+    case pageClose:
         if (window != nullptr) {
             host->CloseRequest(window);
         }
         break;
-    case kPageFocusGained:
+    case pageFocusGained:
         host->FocusChange(window, true);
         break;
-    case kPageFocusLost:
+    case pageFocusLost:
         host->FocusChange(window, false);
         break;
     default:
@@ -320,13 +320,13 @@ void WebDriver::Deliver(const PageEvent& event)
 
 int WebDriver::ShowMessageBox(HWND owner, const char* text, const char* caption, UINT style)
 {
-    constexpr UINT kButtonsMask = 0x0F;
-    constexpr UINT kIconMask = 0xF0;
-    const bool withCancel = (style & kButtonsMask) == MB_OKCANCEL;
+    constexpr UINT buttonsMask = 0x0F;
+    constexpr UINT iconMask = 0xF0;
+    const bool withCancel = (style & buttonsMask) == MB_OKCANCEL;
     NativeWindow* parent = owner != nullptr ? windows.Find(owner) : nullptr;
     const int answer = raycast_page_message_box(
         parent != nullptr ? parent->pageHandle : 0, text, static_cast<int>(std::strlen(text)), caption,
-        static_cast<int>(std::strlen(caption)), withCancel ? 1 : 0, static_cast<int>(style & kIconMask));
+        static_cast<int>(std::strlen(caption)), withCancel ? 1 : 0, static_cast<int>(style & iconMask));
     NoteYield();
     return answer == IDCANCEL && withCancel ? IDCANCEL : IDOK;
 }
