@@ -28,15 +28,15 @@ struct X11BoxFont::Native {
     }
 };
 
-X11BoxFont::X11BoxFont(std::unique_ptr<Native> native, int lineHeight, std::string locale)
-    : native_(std::move(native)), lineHeight_(lineHeight), savedLocale_(std::move(locale))
+X11BoxFont::X11BoxFont(std::unique_ptr<Native> openedFont, int fontLineHeight, std::string locale)
+    : native(std::move(openedFont)), lineHeight(fontLineHeight), savedLocale(std::move(locale))
 {
 }
 
 X11BoxFont::~X11BoxFont()
 {
-    native_.reset();
-    std::setlocale(LC_ALL, savedLocale_.c_str());
+    native.reset();
+    std::setlocale(LC_ALL, savedLocale.c_str());
 }
 
 std::unique_ptr<X11BoxFont> X11BoxFont::Open()
@@ -78,7 +78,7 @@ int X11BoxFont::Width(std::string_view utf8) const
     XRectangle logical{};
     // The escapement, an int: the rectangles' 16-bit widths overflow on a long text.
     const int escapement =
-        Xutf8TextExtents(native_->fontSet, utf8.data(), static_cast<int>(utf8.size()), &ink, &logical);
+        Xutf8TextExtents(native->fontSet, utf8.data(), static_cast<int>(utf8.size()), &ink, &logical);
     return escapement > logical.width ? escapement : logical.width;
 }
 

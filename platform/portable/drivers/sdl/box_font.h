@@ -20,15 +20,15 @@ public:
     // The width of a UTF-8 text in pixels.
     int Width(std::string_view utf8) const;
     // The height of one line of text in pixels.
-    int LineHeight() const { return lineHeight_; }
+    int LineHeight() const { return lineHeight; }
 
 private:
     struct Native;
-    X11BoxFont(std::unique_ptr<Native> native, int lineHeight, std::string locale);
+    X11BoxFont(std::unique_ptr<Native> openedFont, int fontLineHeight, std::string locale);
 
-    std::unique_ptr<Native> native_;
-    int lineHeight_;
-    std::string savedLocale_;  // restored when the font is closed
+    std::unique_ptr<Native> native;
+    int lineHeight;
+    std::string savedLocale;  // restored when the font is closed
 };
 
 }  // namespace portable::sdl

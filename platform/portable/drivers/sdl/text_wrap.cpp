@@ -35,19 +35,19 @@ std::size_t FittingStart(std::string_view word, int maxWidth, const TextWidth& w
 
 class LineBreaker {
 public:
-    LineBreaker(int maxWidth, const TextWidth& widthOf, std::string& out)
-        : maxWidth_(maxWidth), widthOf_(widthOf), out_(out)
+    LineBreaker(int widest, const TextWidth& measure, std::string& into)
+        : maxWidth(widest), widthOf(measure), out(into)
     {
     }
 
     void Paragraph(std::string_view paragraph)
     {
-        if (widthOf_(paragraph) <= maxWidth_) {
-            out_ += paragraph;
+        if (widthOf(paragraph) <= maxWidth) {
+            out += paragraph;
             return;
         }
-        firstLine_ = true;
-        line_.clear();
+        firstLine = true;
+        line.clear();
         std::size_t position = 0;
         while (position <= paragraph.size()) {
             std::size_t end = paragraph.find(' ', position);
@@ -57,54 +57,54 @@ public:
             Word(paragraph.substr(position, end - position));
             position = end + 1;
         }
-        if (!line_.empty()) {
-            Emit(line_);
+        if (!line.empty()) {
+            Emit(line);
         }
     }
 
 private:
     void Word(std::string_view word)
     {
-        if (!line_.empty()) {
-            std::string longer = line_;
+        if (!line.empty()) {
+            std::string longer = line;
             longer += ' ';
             longer += word;
-            if (widthOf_(longer) <= maxWidth_) {
-                line_ = std::move(longer);
+            if (widthOf(longer) <= maxWidth) {
+                line = std::move(longer);
                 return;
             }
-            Emit(line_);
-            line_.clear();
+            Emit(line);
+            line.clear();
         }
         // The spaces where a line was broken go with the break.
         if (word.empty()) {
             return;
         }
-        while (widthOf_(word) > maxWidth_) {
-            const std::size_t cut = FittingStart(word, maxWidth_, widthOf_);
+        while (widthOf(word) > maxWidth) {
+            const std::size_t cut = FittingStart(word, maxWidth, widthOf);
             if (cut == word.size()) {
                 break;
             }
             Emit(word.substr(0, cut));
             word.remove_prefix(cut);
         }
-        line_ = word;
+        line = word;
     }
 
-    void Emit(std::string_view line)
+    void Emit(std::string_view text)
     {
-        if (!firstLine_) {
-            out_ += '\n';
+        if (!firstLine) {
+            out += '\n';
         }
-        out_ += line;
-        firstLine_ = false;
+        out += text;
+        firstLine = false;
     }
 
-    int maxWidth_;
-    const TextWidth& widthOf_;
-    std::string& out_;
-    std::string line_;
-    bool firstLine_ = true;
+    int maxWidth;
+    const TextWidth& widthOf;
+    std::string& out;
+    std::string line;
+    bool firstLine = true;
 };
 
 }  // namespace
