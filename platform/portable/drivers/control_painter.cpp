@@ -9,9 +9,9 @@ namespace portable::drivers {
 
 namespace {
 
-RECT Inset(const RECT& r, int by) { return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by}; }
+RECT Inset(const RECT& area, int by) { return RECT{area.left + by, area.top + by, area.right - by, area.bottom - by}; }
 
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool IsEmpty(const RECT& area) { return area.right <= area.left || area.bottom <= area.top; }
 
 }  // namespace
 

@@ -71,13 +71,13 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
 
     bool CreateNativeWindow(HWND window, const char* title, int x, int y, int width, int height) override
     {
-        NativeWindow& w = windows[window];
-        w = NativeWindow{};
-        w.title = title;
-        w.x = x;
-        w.y = y;
-        w.width = width;
-        w.height = height;
+        NativeWindow& native = windows[window];
+        native = NativeWindow{};
+        native.title = title;
+        native.x = x;
+        native.y = y;
+        native.width = width;
+        native.height = height;
         creationOrder.push_back(window);
         return true;
     }
@@ -195,8 +195,9 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
     {
         const auto found = windows.find(window);
         if (!screen || found == windows.end()) return std::nullopt;
-        const NativeWindow& w = found->second;
-        return RECT{screen->left - w.x, screen->top - w.y, screen->right - w.x, screen->bottom - w.y};
+        const NativeWindow& native = found->second;
+        return RECT{screen->left - native.x, screen->top - native.y, screen->right - native.x,
+                    screen->bottom - native.y};
     }
 
     // ---- LayerObserver: the records and the failing calls the tests ask for
@@ -275,8 +276,8 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
 
     void MoveCursor(HWND window, int x, int y, int& dx, int& dy)
     {
-        const NativeWindow& w = windows[window];
-        const POINT to{w.x + x, w.y + y};
+        const NativeWindow& native = windows[window];
+        const POINT to{native.x + x, native.y + y};
         dx = to.x - cursor.x;
         dy = to.y - cursor.y;
         cursor = to;
@@ -375,9 +376,9 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
         if (length < 0) return;
         if (length >= static_cast<int>(sizeof line)) length = sizeof line - 1;
         for (int written = 0; written < length;) {
-            const ssize_t n = ::write(logFd, line + written, static_cast<std::size_t>(length - written));
-            if (n <= 0) return;
-            written += static_cast<int>(n);
+            const ssize_t wrote = ::write(logFd, line + written, static_cast<std::size_t>(length - written));
+            if (wrote <= 0) return;
+            written += static_cast<int>(wrote);
         }
     }
 };
@@ -503,10 +504,10 @@ long PresentCount() { return TheDriver().presents; }
 
 const Frame* LastFrame(std::string_view title)
 {
-    Driver& d = TheDriver();
-    for (auto it = d.creationOrder.rbegin(); it != d.creationOrder.rend(); ++it) {
-        const NativeWindow& w = d.windows[*it];
-        if (w.title == title) return w.presented ? &w.last : nullptr;
+    Driver& driver = TheDriver();
+    for (auto it = driver.creationOrder.rbegin(); it != driver.creationOrder.rend(); ++it) {
+        const NativeWindow& native = driver.windows[*it];
+        if (native.title == title) return native.presented ? &native.last : nullptr;
     }
     return nullptr;
 }
@@ -543,27 +544,27 @@ void LogTo(int fd) { TheDriver().logFd = fd; }
 
 void FailCall(std::string_view name, long nth, long times)
 {
-    Driver& d = TheDriver();
-    auto it = d.callCounts.find(name);
-    const long done = it == d.callCounts.end() ? 0 : it->second;
+    Driver& driver = TheDriver();
+    auto it = driver.callCounts.find(name);
+    const long done = it == driver.callCounts.end() ? 0 : it->second;
     const long from = done + nth;
     const long to = times == always ? always : from + times - 1;
-    d.faults.emplace(std::string(name), Fault{from, to});
+    driver.faults.emplace(std::string(name), Fault{from, to});
 }
 
 long CallCount(std::string_view name)
 {
-    const Driver& d = TheDriver();
-    auto it = d.callCounts.find(name);
-    return it == d.callCounts.end() ? 0 : it->second;
+    const Driver& driver = TheDriver();
+    auto it = driver.callCounts.find(name);
+    return it == driver.callCounts.end() ? 0 : it->second;
 }
 
 void ThrowBadAlloc(std::string_view name, long nth)
 {
-    Driver& d = TheDriver();
-    auto it = d.callCounts.find(name);
-    const long done = it == d.callCounts.end() ? 0 : it->second;
-    d.throws.emplace(std::string(name), done + nth);
+    Driver& driver = TheDriver();
+    auto it = driver.callCounts.find(name);
+    const long done = it == driver.callCounts.end() ? 0 : it->second;
+    driver.throws.emplace(std::string(name), done + nth);
 }
 
 void ClearFaults()
@@ -578,24 +579,24 @@ void SetScreen(RECT usable) { TheDriver().screen = usable; }
 
 void Reset()
 {
-    Driver& d = TheDriver();
-    d.script.clear();
-    d.gateStarted = false;
-    d.framesToKeep.clear();
-    d.kept.clear();
-    d.recordingFrames = true;
-    d.boxes.clear();
-    d.debugLines.clear();
-    d.recordingMessages = false;
-    d.messages.clear();
-    d.objects.clear();
-    d.recordingCalls = false;
-    d.calls.clear();
-    d.faults.clear();
-    d.throws.clear();
-    d.presentObserver = nullptr;
-    d.scriptEndObserver = nullptr;
-    d.screen.reset();
+    Driver& driver = TheDriver();
+    driver.script.clear();
+    driver.gateStarted = false;
+    driver.framesToKeep.clear();
+    driver.kept.clear();
+    driver.recordingFrames = true;
+    driver.boxes.clear();
+    driver.debugLines.clear();
+    driver.recordingMessages = false;
+    driver.messages.clear();
+    driver.objects.clear();
+    driver.recordingCalls = false;
+    driver.calls.clear();
+    driver.faults.clear();
+    driver.throws.clear();
+    driver.presentObserver = nullptr;
+    driver.scriptEndObserver = nullptr;
+    driver.screen.reset();
 }
 
 }  // namespace headless

@@ -2,9 +2,9 @@
 
 namespace portable::sdl {
 
-SDL_Rect RendererSurface::ToRenderer(const RECT& r) const
+SDL_Rect RendererSurface::ToRenderer(const RECT& area) const
 {
-    return SDL_Rect{r.left - origin.x, r.top - origin.y, r.right - r.left, r.bottom - r.top};
+    return SDL_Rect{area.left - origin.x, area.top - origin.y, area.right - area.left, area.bottom - area.top};
 }
 
 void RendererSurface::Fill(const RECT& area, std::uint32_t colour)

@@ -26,7 +26,7 @@ public:
     bool Text(const RECT& area, std::string_view text, std::uint32_t colour, drivers::TextAlign align) override;
 
 private:
-    SDL_Rect ToRenderer(const RECT& r) const;
+    SDL_Rect ToRenderer(const RECT& area) const;
 
     SDL_Renderer* renderer;
     TextCache& texts;

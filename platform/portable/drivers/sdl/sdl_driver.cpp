@@ -108,14 +108,14 @@ void CopyToWindowSystem(unsigned char* to, const unsigned char* from, std::size_
     if (reinterpret_cast<std::uintptr_t>(to) % 16 == 0) {
         std::size_t done = 0;
         for (; done + 64 <= bytes; done += 64) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + 16));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + 32));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + 48));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + done), a);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + done + 16), b);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + done + 32), c);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + done + 48), d);
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + 16));
+            const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + 32));
+            const __m128i fourth = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + done + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + done), first);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + done + 16), second);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + done + 32), third);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + done + 48), fourth);
         }
         std::memcpy(to + done, from + done, bytes - done);
         return;

@@ -306,20 +306,22 @@ public:
         draining = false;
     }
 
-    void Deliver(const Event& e)
+    void Deliver(const Event& event)
     {
-        const HWND window = e.window.empty() ? nullptr : host->FindTopLevelWindow(e.window);
-        switch (e.kind) {
-        case Event::Kind::Key: host->KeyEvent(e.down, e.virtualKey, e.scanCode, e.extended, e.repeat); break;
-        case Event::Kind::MouseMove: host->MouseMove(window, e.x, e.y, e.dx, e.dy); break;
-        case Event::Kind::MouseMotion: host->MouseMotion(e.dx, e.dy); break;
-        case Event::Kind::MouseButton: host->MouseButton(window, e.button, e.down, e.x, e.y); break;
+        const HWND window = event.window.empty() ? nullptr : host->FindTopLevelWindow(event.window);
+        switch (event.kind) {
+        case Event::Kind::Key:
+            host->KeyEvent(event.down, event.virtualKey, event.scanCode, event.extended, event.repeat);
+            break;
+        case Event::Kind::MouseMove: host->MouseMove(window, event.x, event.y, event.dx, event.dy); break;
+        case Event::Kind::MouseMotion: host->MouseMotion(event.dx, event.dy); break;
+        case Event::Kind::MouseButton: host->MouseButton(window, event.button, event.down, event.x, event.y); break;
         case Event::Kind::Wheel:
-            cursor = POINT{e.x, e.y};
-            host->MouseWheel(e.delta);
+            cursor = POINT{event.x, event.y};
+            host->MouseWheel(event.delta);
             break;
         case Event::Kind::Close: host->CloseRequest(window); break;
-        case Event::Kind::Focus: host->FocusChange(window, e.down); break;
+        case Event::Kind::Focus: host->FocusChange(window, event.down); break;
         }
     }
 
@@ -379,41 +381,41 @@ portable::DisplayDriver& WalkFront(portable::DisplayDriver& driver)
 void Record(Sink& sink)
 {
     RequireUnattached("Record");
-    Front& f = TheFront();
-    f.mode = Front::Mode::Recording;
-    f.sink = &sink;
+    Front& walkFront = TheFront();
+    walkFront.mode = Front::Mode::Recording;
+    walkFront.sink = &sink;
     sink.Line(FormatHeader());
 }
 
 void FinishRecording()
 {
-    Front& f = TheFront();
-    if (f.sink == nullptr || f.full) return;
-    f.full = true;
-    f.sink->End(f.presents);
+    Front& walkFront = TheFront();
+    if (walkFront.sink == nullptr || walkFront.full) return;
+    walkFront.full = true;
+    walkFront.sink->End(walkFront.presents);
 }
 
 void Replay(Walk walk, AtEnd atEnd, std::function<void(portable::DriverHost& host)> callback)
 {
     RequireUnattached("Replay");
-    Front& f = TheFront();
-    f.mode = Front::Mode::Replaying;
-    f.walk = std::move(walk);
-    f.next = 0;
-    f.atEnd = atEnd;
-    f.callback = std::move(callback);
+    Front& walkFront = TheFront();
+    walkFront.mode = Front::Mode::Replaying;
+    walkFront.walk = std::move(walk);
+    walkFront.next = 0;
+    walkFront.atEnd = atEnd;
+    walkFront.callback = std::move(callback);
 }
 
 Progress ReplayProgress()
 {
-    const Front& f = TheFront();
+    const Front& walkFront = TheFront();
     Progress progress;
-    progress.eventsPlayed = static_cast<long>(f.next);
-    progress.events = static_cast<long>(f.walk.events.size());
-    progress.presents = f.presents;
-    progress.endFrame = f.walk.endFrame;
-    progress.finished = f.finished;
-    progress.interrupted = f.interrupted;
+    progress.eventsPlayed = static_cast<long>(walkFront.next);
+    progress.events = static_cast<long>(walkFront.walk.events.size());
+    progress.presents = walkFront.presents;
+    progress.endFrame = walkFront.walk.endFrame;
+    progress.finished = walkFront.finished;
+    progress.interrupted = walkFront.interrupted;
     return progress;
 }
 

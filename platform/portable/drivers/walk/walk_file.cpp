@@ -82,9 +82,9 @@ Words Split(std::string_view line)
     return result;
 }
 
-bool Digit(char c)
+bool Digit(char character)
 {
-    return c >= '0' && c <= '9';
+    return character >= '0' && character <= '9';
 }
 
 // A decimal number from lowest to highest, with an optional minus sign and no leading
@@ -121,9 +121,12 @@ bool HexByte(std::string_view word, unsigned highest, unsigned& value)
     return value <= highest;
 }
 
-int HexDigit(char c)
+int HexDigit(char character)
 {
-    return Digit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    return Digit(character)                         ? character - '0'
+           : (character >= 'a' && character <= 'f') ? character - 'a' + 10
+           : (character >= 'A' && character <= 'F') ? character - 'A' + 10
+                                                    : -1;
 }
 
 // A quoted title, or "-" for no window where none is allowed.
@@ -155,29 +158,29 @@ bool Title(std::string_view word, bool noneAllowed, std::string& title)
 }
 
 // One event line, after its frame number; an empty string when it is understood.
-std::string ParseEvent(const std::vector<std::string_view>& w, Event& event)
+std::string ParseEvent(const std::vector<std::string_view>& words, Event& event)
 {
-    const std::string_view name = w[1];
-    const std::size_t count = w.size();
-    const auto needs = [&](std::size_t words) {
-        return count == words ? std::string()
-                              : "'" + std::string(name) + "' takes " + std::to_string(words - 2) + " values, not " +
-                                    std::to_string(count - 2);
+    const std::string_view name = words[1];
+    const std::size_t count = words.size();
+    const auto needs = [&](std::size_t wanted) {
+        return count == wanted ? std::string()
+                               : "'" + std::string(name) + "' takes " + std::to_string(wanted - 2) + " values, not " +
+                                     std::to_string(count - 2);
     };
     if (name == "key") {
         event.kind = Event::Kind::Key;
         if (count < 5 || count > 7) return "'key' takes down or up, a virtual key, a scan code and its flags";
-        if (w[2] != "down" && w[2] != "up") return "a key goes 'down' or 'up'";
-        event.down = w[2] == "down";
-        if (!HexByte(w[3], 0xfe, event.virtualKey) || event.virtualKey == 0)
+        if (words[2] != "down" && words[2] != "up") return "a key goes 'down' or 'up'";
+        event.down = words[2] == "down";
+        if (!HexByte(words[3], 0xfe, event.virtualKey) || event.virtualKey == 0)
             return "a virtual key is written 0x01 to 0xfe";
-        if (!HexByte(w[4], 0x7f, event.scanCode)) return "a scan code is written 0x00 to 0x7f";
+        if (!HexByte(words[4], 0x7f, event.scanCode)) return "a scan code is written 0x00 to 0x7f";
         std::size_t next = 5;
-        if (next < count && w[next] == "extended") {
+        if (next < count && words[next] == "extended") {
             event.extended = true;
             ++next;
         }
-        if (next < count && w[next] == "repeat") {
+        if (next < count && words[next] == "repeat") {
             if (!event.down) return "only a key going down repeats";
             event.repeat = true;
             ++next;
@@ -188,52 +191,52 @@ std::string ParseEvent(const std::vector<std::string_view>& w, Event& event)
     if (name == "move") {
         event.kind = Event::Kind::MouseMove;
         if (std::string error = needs(7); !error.empty()) return error;
-        if (!Title(w[2], true, event.window)) return "a window is named by its title in quotes, or '-' for none";
-        if (!Coordinate(w[3], event.x) || !Coordinate(w[4], event.y) || !Coordinate(w[5], event.dx) ||
-            !Coordinate(w[6], event.dy))
+        if (!Title(words[2], true, event.window)) return "a window is named by its title in quotes, or '-' for none";
+        if (!Coordinate(words[3], event.x) || !Coordinate(words[4], event.y) || !Coordinate(words[5], event.dx) ||
+            !Coordinate(words[6], event.dy))
             return "positions and motions are whole numbers from -32767 to 32767";
         return {};
     }
     if (name == "motion") {
         event.kind = Event::Kind::MouseMotion;
         if (std::string error = needs(4); !error.empty()) return error;
-        if (!Coordinate(w[2], event.dx) || !Coordinate(w[3], event.dy))
+        if (!Coordinate(words[2], event.dx) || !Coordinate(words[3], event.dy))
             return "motions are whole numbers from -32767 to 32767";
         return {};
     }
     if (name == "button") {
         event.kind = Event::Kind::MouseButton;
         if (std::string error = needs(7); !error.empty()) return error;
-        if (!Title(w[2], true, event.window)) return "a window is named by its title in quotes, or '-' for none";
+        if (!Title(words[2], true, event.window)) return "a window is named by its title in quotes, or '-' for none";
         long button = 0;
-        if (!Number(w[3], 0, 3, button)) return "a mouse button is 0 to 3";
+        if (!Number(words[3], 0, 3, button)) return "a mouse button is 0 to 3";
         event.button = static_cast<int>(button);
-        if (w[4] != "down" && w[4] != "up") return "a button goes 'down' or 'up'";
-        event.down = w[4] == "down";
-        if (!Coordinate(w[5], event.x) || !Coordinate(w[6], event.y))
+        if (words[4] != "down" && words[4] != "up") return "a button goes 'down' or 'up'";
+        event.down = words[4] == "down";
+        if (!Coordinate(words[5], event.x) || !Coordinate(words[6], event.y))
             return "positions are whole numbers from -32767 to 32767";
         return {};
     }
     if (name == "wheel") {
         event.kind = Event::Kind::Wheel;
         if (std::string error = needs(5); !error.empty()) return error;
-        if (!Coordinate(w[2], event.delta) || event.delta == 0) return "a wheel turns by -32767 to 32767, not 0";
-        if (!Coordinate(w[3], event.x) || !Coordinate(w[4], event.y))
+        if (!Coordinate(words[2], event.delta) || event.delta == 0) return "a wheel turns by -32767 to 32767, not 0";
+        if (!Coordinate(words[3], event.x) || !Coordinate(words[4], event.y))
             return "positions are whole numbers from -32767 to 32767";
         return {};
     }
     if (name == "close") {
         event.kind = Event::Kind::Close;
         if (std::string error = needs(3); !error.empty()) return error;
-        if (!Title(w[2], true, event.window)) return "a window is named by its title in quotes, or '-' for none";
+        if (!Title(words[2], true, event.window)) return "a window is named by its title in quotes, or '-' for none";
         return {};
     }
     if (name == "focus") {
         event.kind = Event::Kind::Focus;
         if (std::string error = needs(4); !error.empty()) return error;
-        if (!Title(w[2], true, event.window)) return "a window is named by its title in quotes, or '-' for none";
-        if (w[3] != "gained" && w[3] != "lost") return "the focus is 'gained' or 'lost'";
-        event.down = w[3] == "gained";
+        if (!Title(words[2], true, event.window)) return "a window is named by its title in quotes, or '-' for none";
+        if (words[3] != "gained" && words[3] != "lost") return "the focus is 'gained' or 'lost'";
+        event.down = words[3] == "gained";
         return {};
     }
     return "unknown event '" + std::string(name) + "'";
@@ -256,26 +259,28 @@ std::string FormatWindowChanges(long changes)
     return "windows " + std::to_string(changes);
 }
 
-std::string FormatEvent(const Event& e)
+std::string FormatEvent(const Event& event)
 {
-    std::string line = std::to_string(e.frame) + " ";
+    std::string line = std::to_string(event.frame) + " ";
     const auto number = [](int value) { return " " + std::to_string(value); };
-    switch (e.kind) {
+    switch (event.kind) {
     case Event::Kind::Key:
-        line += std::string("key ") + (e.down ? "down " : "up ") + Hex(e.virtualKey) + " " + Hex(e.scanCode);
-        if (e.extended) line += " extended";
-        if (e.repeat) line += " repeat";
+        line += std::string("key ") + (event.down ? "down " : "up ") + Hex(event.virtualKey) + " " +
+                Hex(event.scanCode);
+        if (event.extended) line += " extended";
+        if (event.repeat) line += " repeat";
         break;
     case Event::Kind::MouseMove:
-        line += "move " + Aimed(e.window) + number(e.x) + number(e.y) + number(e.dx) + number(e.dy);
+        line += "move " + Aimed(event.window) + number(event.x) + number(event.y) + number(event.dx) + number(event.dy);
         break;
-    case Event::Kind::MouseMotion: line += "motion" + number(e.dx) + number(e.dy); break;
+    case Event::Kind::MouseMotion: line += "motion" + number(event.dx) + number(event.dy); break;
     case Event::Kind::MouseButton:
-        line += "button " + Aimed(e.window) + number(e.button) + (e.down ? " down" : " up") + number(e.x) + number(e.y);
+        line += "button " + Aimed(event.window) + number(event.button) + (event.down ? " down" : " up") +
+                number(event.x) + number(event.y);
         break;
-    case Event::Kind::Wheel: line += "wheel" + number(e.delta) + number(e.x) + number(e.y); break;
-    case Event::Kind::Close: line += "close " + Aimed(e.window); break;
-    case Event::Kind::Focus: line += "focus " + Aimed(e.window) + (e.down ? " gained" : " lost"); break;
+    case Event::Kind::Wheel: line += "wheel" + number(event.delta) + number(event.x) + number(event.y); break;
+    case Event::Kind::Close: line += "close " + Aimed(event.window); break;
+    case Event::Kind::Focus: line += "focus " + Aimed(event.window) + (event.down ? " gained" : " lost"); break;
     }
     return line;
 }
