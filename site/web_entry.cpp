@@ -38,7 +38,9 @@ std::string WalkToReplay()
     const std::size_t kept =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), walk::largestFile + 1);
     std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
-    if (length > 0) raycast_page_walk_to_replay(text.data(), length);
+    if (length > 0) {
+        raycast_page_walk_to_replay(text.data(), length);
+    }
     text.resize(kept);
     return text;
 }

@@ -150,17 +150,23 @@ consteval std::array<GlyphRows, glyphCount> ReadSheet()
     constexpr std::size_t lineLength = glyphsPerBand * (builtinGlyphWidth + 1) - 1;
     for (std::size_t line = 0; line < std::size(fontSheet); ++line) {
         const std::string_view text = fontSheet[line];
-        if (text.size() != lineLength) throw "a line of the font sheet has the wrong length";
+        if (text.size() != lineLength) {
+            throw "a line of the font sheet has the wrong length";
+        }
         const std::size_t band = line / builtinGlyphRows;
         const std::size_t row = line % builtinGlyphRows;
         for (std::size_t column = 0; column < text.size(); ++column) {
             const std::size_t inCell = column % (builtinGlyphWidth + 1);
             const char pixel = text[column];
             if (inCell == builtinGlyphWidth) {
-                if (pixel != ' ') throw "glyphs of the font sheet are not one space apart";
+                if (pixel != ' ') {
+                    throw "glyphs of the font sheet are not one space apart";
+                }
                 continue;
             }
-            if (pixel != '#' && pixel != '.') throw "the font sheet has a pixel that is neither '#' nor '.'";
+            if (pixel != '#' && pixel != '.') {
+                throw "the font sheet has a pixel that is neither '#' nor '.'";
+            }
             const std::size_t glyph = band * glyphsPerBand + column / (builtinGlyphWidth + 1);
             if (pixel == '#') {
                 glyphs[glyph][row] = static_cast<unsigned char>(glyphs[glyph][row] | (0x10 >> inCell));

@@ -23,7 +23,9 @@ constexpr EntryOption entryOptions[] = {
 const EntryOption* Find(std::string_view name)
 {
     for (const EntryOption& option : entryOptions) {
-        if (name == option.name) return &option;
+        if (name == option.name) {
+            return &option;
+        }
     }
     return nullptr;
 }
@@ -43,36 +45,44 @@ EntryParse ParseEntryOptions(int argc, const char* const* argv)
         const std::string_view word = argv[index];
         const EntryOption* option = Find(word);
         if (option == nullptr) {
-            if (word == "-h")
+            if (word == "-h") {
                 option = Find("--help");
-            else if (!word.empty() && word[0] == '-')
+            } else if (!word.empty() && word[0] == '-') {
                 return refuse("unknown option '" + std::string(word) + "' (see --help)");
-            else
+            } else {
                 return refuse("unexpected argument '" + std::string(word) +
                               "': the demo takes options only (see --help)");
+            }
         }
         bool& given = seen[option - entryOptions];
-        if (given) return refuse(std::string("option ") + option->name + " given twice");
+        if (given) {
+            return refuse(std::string("option ") + option->name + " given twice");
+        }
         given = true;
         std::string value;
         if (option->value != nullptr) {
-            if (index + 1 >= argc) return refuse(std::string("option ") + option->name + " needs a file name");
+            if (index + 1 >= argc) {
+                return refuse(std::string("option ") + option->name + " needs a file name");
+            }
             value = argv[++index];
-            if (value.empty())
+            if (value.empty()) {
                 return refuse(std::string("option ") + option->name + " needs a file name, not an empty one");
+            }
         }
         const std::string_view name = option->name;
-        if (name == "--help")
+        if (name == "--help") {
             options.help = true;
-        else if (name == "--version")
+        } else if (name == "--version") {
             options.version = true;
-        else if (name == "--record")
+        } else if (name == "--record") {
             options.recordPath = value;
-        else
+        } else {
             options.replayPath = value;
+        }
     }
-    if (!options.recordPath.empty() && !options.replayPath.empty())
+    if (!options.recordPath.empty() && !options.replayPath.empty()) {
         return refuse("--record and --replay cannot be used together");
+    }
     return result;
 }
 

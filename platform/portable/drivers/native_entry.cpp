@@ -26,7 +26,9 @@ int Refuse(const std::string& why)
 int Print(const std::string& text)
 {
     const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
-    if (!written) return Refuse("cannot write to standard output");
+    if (!written) {
+        return Refuse("cannot write to standard output");
+    }
     return 0;
 }
 
@@ -41,22 +43,32 @@ int NativeEntry(int argc, char** argv)
         std::fprintf(stderr, "raycast: not enough memory for the command line\n");
         return 1;
     }
-    if (!parsed.error.empty()) return Refuse(parsed.error);
+    if (!parsed.error.empty()) {
+        return Refuse(parsed.error);
+    }
     const EntryOptions& options = parsed.options;
-    if (options.help) return Print(EntryUsage());
-    if (options.version) return Print(EntryVersion());
+    if (options.help) {
+        return Print(EntryUsage());
+    }
+    if (options.version) {
+        return Print(EntryVersion());
+    }
 
     // Both ends of a walk are settled before anything runs: a walk that cannot be read is
     // never half played, and a recording that could not be kept is never begun.
     static walk::RecordingFile recording;
     if (!options.replayPath.empty()) {
         walk::ParseResult read = walk::ReadWalkFile(options.replayPath);
-        if (!read.error.empty()) return Refuse(read.error);
+        if (!read.error.empty()) {
+            return Refuse(read.error);
+        }
         walk::Replay(std::move(read.walk), walk::AtEnd::Call, [](DriverHost&) {
             std::fputs("raycast: the walk is replayed; the keys are yours again\n", stderr);
         });
     } else if (!options.recordPath.empty()) {
-        if (std::string error = recording.Open(options.recordPath); !error.empty()) return Refuse(error);
+        if (std::string error = recording.Open(options.recordPath); !error.empty()) {
+            return Refuse(error);
+        }
         walk::Record(recording);
     }
 
@@ -72,7 +84,9 @@ int NativeEntry(int argc, char** argv)
 
     if (!options.recordPath.empty()) {
         walk::FinishRecording();
-        if (!recording.Problem().empty()) return Refuse(recording.Problem());
+        if (!recording.Problem().empty()) {
+            return Refuse(recording.Problem());
+        }
     }
     if (!options.replayPath.empty()) {
         const walk::Progress progress = walk::ReplayProgress();

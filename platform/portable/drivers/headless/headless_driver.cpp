@@ -84,12 +84,16 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
 
     void DestroyNativeWindow(HWND window) override
     {
-        if (auto it = windows.find(window); it != windows.end()) it->second.alive = false;
+        if (auto it = windows.find(window); it != windows.end()) {
+            it->second.alive = false;
+        }
     }
 
     void ShowNativeWindow(HWND window, bool visible) override
     {
-        if (auto it = windows.find(window); it != windows.end()) it->second.visible = visible;
+        if (auto it = windows.find(window); it != windows.end()) {
+            it->second.visible = visible;
+        }
     }
 
     void WindowChanged(HWND) override {}
@@ -100,7 +104,9 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
         auto it = windows.find(window);
         // Without a reader of the last frames, only the frames asked for are copied.
         const bool keep = framesToKeep.count(presents) != 0;
-        if (it != windows.end()) it->second.presented = recordingFrames;
+        if (it != windows.end()) {
+            it->second.presented = recordingFrames;
+        }
         if (it != windows.end() && (recordingFrames || keep)) {
             Frame& frame = it->second.last;
             frame.title = it->second.title;
@@ -109,19 +115,28 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
             frame.height = height;
             frame.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
             const auto* bytes = reinterpret_cast<const unsigned char*>(pixels);
-            for (int y = 0; y < height; ++y)
+            for (int y = 0; y < height; ++y) {
                 std::memcpy(&frame.pixels[static_cast<std::size_t>(y) * width], bytes + static_cast<std::ptrdiff_t>(y) * pitchBytes,
                             static_cast<std::size_t>(width) * 4);
-            if (keep) kept.push_back(frame);
+            }
+            if (keep) {
+                kept.push_back(frame);
+            }
         }
-        if (logFd >= 0) Log("present %ld \"%s\" %dx%d\n", presents, it != windows.end() ? it->second.title.c_str() : "",
-                            width, height);
-        if (presentObserver != nullptr) presentObserver(presents);
+        if (logFd >= 0) {
+            Log("present %ld \"%s\" %dx%d\n", presents, it != windows.end() ? it->second.title.c_str() : "", width,
+                height);
+        }
+        if (presentObserver != nullptr) {
+            presentObserver(presents);
+        }
     }
 
     bool PollEvent() override
     {
-        if (!Ready()) return false;
+        if (!Ready()) {
+            return false;
+        }
         Event event = std::move(script.front());
         script.pop_front();
         try {
@@ -139,10 +154,14 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
 
     bool WaitEvent(const char* waitingIn) override
     {
-        if (Ready()) return true;
+        if (Ready()) {
+            return true;
+        }
         if (scriptEndObserver != nullptr) {
             scriptEndObserver();
-            if (Ready()) return true;
+            if (Ready()) {
+                return true;
+            }
         }
         std::string why;
         if (script.empty()) {
@@ -163,7 +182,9 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
     // that has an event ready cuts it short, as input arriving would.
     void BackOff(int milliseconds) override
     {
-        if (Ready()) return;
+        if (Ready()) {
+            return;
+        }
         const timespec pause{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
         ::nanosleep(&pause, nullptr);
     }
@@ -176,9 +197,10 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
         box.text = text;
         box.caption = caption;
         box.style = style;
-        if (logFd >= 0)
+        if (logFd >= 0) {
             Log("box owner=\"%s\" caption=\"%s\" style=0x%x text=\"%s\"\n", box.ownerTitle.c_str(),
                 Escaped(box.caption).c_str(), style, Escaped(box.text).c_str());
+        }
         boxes.push_back(std::move(box));
         return IDOK;
     }
@@ -186,7 +208,9 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
     void DebugOutput(const char* text) override
     {
         debugLines.emplace_back(text);
-        if (logFd >= 0) Log("debug \"%s\"\n", Escaped(text).c_str());
+        if (logFd >= 0) {
+            Log("debug \"%s\"\n", Escaped(text).c_str());
+        }
     }
 
     POINT CursorPosition() override { return cursor; }
@@ -194,7 +218,9 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
     std::optional<RECT> ScreenArea(HWND window) override
     {
         const auto found = windows.find(window);
-        if (!screen || found == windows.end()) return std::nullopt;
+        if (!screen || found == windows.end()) {
+            return std::nullopt;
+        }
         const NativeWindow& native = found->second;
         return RECT{screen->left - native.x, screen->top - native.y, screen->right - native.x,
                     screen->bottom - native.y};
@@ -214,7 +240,9 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
                           static_cast<int>(detail.size()), detail.data());
             fail = Count(qualified, toss) || fail;
         }
-        if (toss) throw std::bad_alloc();
+        if (toss) {
+            throw std::bad_alloc();
+        }
         return fail;
     }
 
@@ -222,16 +250,21 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
 
     void CallMade(std::string_view call, std::string_view arguments) override
     {
-        if (!recordingCalls) return;
-        if (logFd >= 0)
+        if (!recordingCalls) {
+            return;
+        }
+        if (logFd >= 0) {
             Log("call %.*s(%.*s)\n", static_cast<int>(call.size()), call.data(), static_cast<int>(arguments.size()),
                 arguments.data());
+        }
         calls.push_back(CallRecord{std::string(call), std::string(arguments)});
     }
 
     void MessageDelivered(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (!recordingMessages && logFd < 0) return;
+        if (!recordingMessages && logFd < 0) {
+            return;
+        }
         MessageRecord record;
         record.window = window;
         record.title = std::string(host->WindowTitle(window));
@@ -239,17 +272,22 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
         record.message = message;
         record.wParam = wParam;
         record.lParam = lParam;
-        if (logFd >= 0)
+        if (logFd >= 0) {
             Log("message \"%s\" %s 0x%04x %llu %lld\n", record.title.c_str(), record.windowClass.c_str(), message,
                 static_cast<unsigned long long>(wParam), static_cast<long long>(lParam));
-        if (recordingMessages) messages.push_back(std::move(record));
+        }
+        if (recordingMessages) {
+            messages.push_back(std::move(record));
+        }
     }
 
     void ObjectLifetime(const char* object, portable::ObjectEvent event, ULONG references) override
     {
         objects.push_back(ObjectRecord{object, event, references});
         static const char* const names[] = {"Created", "AddRef", "Release", "Destroyed"};
-        if (logFd >= 0) Log("object %s %s %u\n", object, names[static_cast<int>(event)], references);
+        if (logFd >= 0) {
+            Log("object %s %s %u\n", object, names[static_cast<int>(event)], references);
+        }
     }
 
     // ---- Script
@@ -257,20 +295,26 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
     // Whether the next event can be taken now.
     bool Ready()
     {
-        if (script.empty()) return false;
+        if (script.empty()) {
+            return false;
+        }
         const Event& next = script.front();
         if (next.kind == Event::Kind::AfterFrames) {
             if (!gateStarted) {
                 gateStarted = true;
                 gateStart = presents;
             }
-            if (presents - gateStart < next.count) return false;
+            if (presents - gateStart < next.count) {
+                return false;
+            }
             // The gate opens; it is not an event of its own.
             script.pop_front();
             gateStarted = false;
             return Ready();
         }
-        if (!next.window.empty() && host->FindTopLevelWindow(next.window) == nullptr) return false;
+        if (!next.window.empty() && host->FindTopLevelWindow(next.window) == nullptr) {
+            return false;
+        }
         return true;
     }
 
@@ -326,7 +370,9 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
                 portable::ControlView control;
                 target = host->GetControl(window, event.control, control) ? control.window : nullptr;
             }
-            if (target != nullptr) host->MessageFromOutside(target, event.message, event.wParam, event.lParam);
+            if (target != nullptr) {
+                host->MessageFromOutside(target, event.message, event.wParam, event.lParam);
+            }
             break;
         }
         case Event::Kind::AfterFrames: break;
@@ -339,14 +385,22 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
     bool Count(std::string_view name, bool& toss)
     {
         auto it = callCounts.find(name);
-        if (it == callCounts.end()) it = callCounts.emplace(std::string(name), 0).first;
+        if (it == callCounts.end()) {
+            it = callCounts.emplace(std::string(name), 0).first;
+        }
         const long call = ++it->second;
         auto [firstThrow, lastThrow] = throws.equal_range(name);
-        for (auto t = firstThrow; t != lastThrow; ++t)
-            if (call == t->second) toss = true;
+        for (auto t = firstThrow; t != lastThrow; ++t) {
+            if (call == t->second) {
+                toss = true;
+            }
+        }
         auto [first, last] = faults.equal_range(name);
-        for (auto f = first; f != last; ++f)
-            if (call >= f->second.from && call <= f->second.to) return true;
+        for (auto f = first; f != last; ++f) {
+            if (call >= f->second.from && call <= f->second.to) {
+                return true;
+            }
+        }
         return false;
     }
 
@@ -373,11 +427,17 @@ struct Driver final : portable::DisplayDriver, portable::LayerObserver {
     {
         char line[1024];
         int length = std::snprintf(line, sizeof line, format, values...);
-        if (length < 0) return;
-        if (length >= static_cast<int>(sizeof line)) length = sizeof line - 1;
+        if (length < 0) {
+            return;
+        }
+        if (length >= static_cast<int>(sizeof line)) {
+            length = sizeof line - 1;
+        }
         for (int written = 0; written < length;) {
             const ssize_t wrote = ::write(logFd, line + written, static_cast<std::size_t>(length - written));
-            if (wrote <= 0) return;
+            if (wrote <= 0) {
+                return;
+            }
             written += static_cast<int>(wrote);
         }
     }
@@ -495,7 +555,9 @@ void Play(const Event& event) { TheDriver().script.push_back(event); }
 
 void Play(const std::vector<Event>& events)
 {
-    for (const Event& event : events) Play(event);
+    for (const Event& event : events) {
+        Play(event);
+    }
 }
 
 std::size_t PendingEvents() { return TheDriver().script.size(); }
@@ -507,7 +569,9 @@ const Frame* LastFrame(std::string_view title)
     Driver& driver = TheDriver();
     for (auto it = driver.creationOrder.rbegin(); it != driver.creationOrder.rend(); ++it) {
         const NativeWindow& native = driver.windows[*it];
-        if (native.title == title) return native.presented ? &native.last : nullptr;
+        if (native.title == title) {
+            return native.presented ? &native.last : nullptr;
+        }
     }
     return nullptr;
 }

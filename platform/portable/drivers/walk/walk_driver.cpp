@@ -78,15 +78,23 @@ public:
         }
         ++presents;
         inner.Present(window, pixels, pitchBytes, width, height);
-        if (observer) observer(presents, pixels, pitchBytes, width, height);
-        if (mode == Mode::Recording && !full && presents >= mostFrames) Full();
+        if (observer) {
+            observer(presents, pixels, pitchBytes, width, height);
+        }
+        if (mode == Mode::Recording && !full && presents >= mostFrames) {
+            Full();
+        }
     }
 
     bool PollEvent() override
     {
-        if (mode != Mode::Replaying) return inner.PollEvent();
+        if (mode != Mode::Replaying) {
+            return inner.PollEvent();
+        }
         Drain();
-        if (mode != Mode::Replaying) return true;  // the user closed a window: that close was the event
+        if (mode != Mode::Replaying) {
+            return true;  // the user closed a window: that close was the event
+        }
         if (Due()) {
             Deliver(walk.events[next++]);
             return true;
@@ -100,27 +108,38 @@ public:
 
     bool WaitEvent(const char* waitingIn) override
     {
-        if (mode != Mode::Replaying) return inner.WaitEvent(waitingIn);
-        if (Due()) return true;
-        if (next == walk.events.size() && presents >= walk.endFrame) return true;  // PollEvent finishes it
-        if (next == walk.events.size())
+        if (mode != Mode::Replaying) {
+            return inner.WaitEvent(waitingIn);
+        }
+        if (Due()) {
+            return true;
+        }
+        if (next == walk.events.size() && presents >= walk.endFrame) {
+            return true;  // PollEvent finishes it
+        }
+        if (next == walk.events.size()) {
             Stop(std::string("the program waits for input in ") + waitingIn + " at frame " + std::to_string(presents) +
                  ", and the walk has no more events but ends at frame " + std::to_string(walk.endFrame));
+        }
         const Event& event = walk.events[next];
-        if (event.frame > presents)
+        if (event.frame > presents) {
             Stop(std::string("the program waits for input in ") + waitingIn + " at frame " + std::to_string(presents) +
                  ", and the walk's next event comes at frame " + std::to_string(event.frame));
-        if (event.windowChanges > windowChanges)
+        }
+        if (event.windowChanges > windowChanges) {
             Stop(std::string("the program waits for input in ") + waitingIn + " after " +
                  std::to_string(windowChanges) + " window changes, and the walk's next event comes after " +
                  std::to_string(event.windowChanges));
+        }
         Stop(std::string("the program waits for input in ") + waitingIn +
              ", and the walk's next event is for the window \"" + event.window + "\", which is not open");
     }
     // A replay's next event is never late: only the driver's own waits back off.
     void BackOff(int milliseconds) override
     {
-        if (mode == Mode::Replaying && Due()) return;
+        if (mode == Mode::Replaying && Due()) {
+            return;
+        }
         inner.BackOff(milliseconds);
     }
 
@@ -139,7 +158,9 @@ public:
 
     void KeyEvent(bool down, UINT virtualKey, UINT scanCode, bool extended, bool repeat) override
     {
-        if (draining) return;
+        if (draining) {
+            return;
+        }
         Event event = Make(Event::Kind::Key, nullptr);
         event.down = down;
         event.virtualKey = virtualKey;
@@ -147,12 +168,16 @@ public:
         event.extended = extended;
         event.repeat = repeat && down;
         // Keys the format cannot name were never ones the program reads.
-        if (virtualKey >= 1 && virtualKey <= 0xfe && scanCode <= 0x7f) Write(event);
+        if (virtualKey >= 1 && virtualKey <= 0xfe && scanCode <= 0x7f) {
+            Write(event);
+        }
         host->KeyEvent(down, virtualKey, scanCode, extended, repeat);
     }
     void MouseMove(HWND window, int x, int y, int dx, int dy) override
     {
-        if (draining) return;
+        if (draining) {
+            return;
+        }
         Event event = Make(Event::Kind::MouseMove, window);
         event.x = x;
         event.y = y;
@@ -163,7 +188,9 @@ public:
     }
     void MouseMotion(int dx, int dy) override
     {
-        if (draining) return;
+        if (draining) {
+            return;
+        }
         Event event = Make(Event::Kind::MouseMotion, nullptr);
         event.dx = dx;
         event.dy = dy;
@@ -172,18 +199,24 @@ public:
     }
     void MouseButton(HWND window, int button, bool down, int x, int y) override
     {
-        if (draining) return;
+        if (draining) {
+            return;
+        }
         Event event = Make(Event::Kind::MouseButton, window);
         event.button = button;
         event.down = down;
         event.x = x;
         event.y = y;
-        if (button >= 0 && button <= 3) Write(event);
+        if (button >= 0 && button <= 3) {
+            Write(event);
+        }
         host->MouseButton(window, button, down, x, y);
     }
     void MouseWheel(int delta) override
     {
-        if (draining) return;
+        if (draining) {
+            return;
+        }
         Event event = Make(Event::Kind::Wheel, nullptr);
         event.delta = delta;
         if (mode == Mode::Recording) {
@@ -192,7 +225,9 @@ public:
             event.x = at.x;
             event.y = at.y;
         }
-        if (delta != 0) Write(event);
+        if (delta != 0) {
+            Write(event);
+        }
         host->MouseWheel(delta);
     }
     void CloseRequest(HWND window) override
@@ -209,7 +244,9 @@ public:
     }
     void FocusChange(HWND window, bool gained) override
     {
-        if (draining) return;
+        if (draining) {
+            return;
+        }
         // The layer ignores which window lost the focus.
         Event event = Make(Event::Kind::Focus, gained ? window : nullptr);
         event.down = gained;
@@ -220,13 +257,17 @@ public:
     {
         // Not part of a walk (its format has no such event): a replay's windows stay where
         // they are, so a run in which a move closed an open list replays without that close.
-        if (draining) return;
+        if (draining) {
+            return;
+        }
         host->MovedOrMinimised(window);
     }
     void MessageFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
     {
         // Only test drivers script these, and what they post is no user's: not part of a walk.
-        if (draining) return;
+        if (draining) {
+            return;
+        }
         host->MessageFromOutside(window, message, wParam, lParam);
     }
 
@@ -251,15 +292,18 @@ public:
         // none, so the walk names it as none: a replay finds the same.
         if (window != nullptr && mode == Mode::Recording) {
             const std::string_view title = host->WindowTitle(window);
-            if (!title.empty() && title.size() <= longestTitle && host->FindTopLevelWindow(title) == window)
+            if (!title.empty() && title.size() <= longestTitle && host->FindTopLevelWindow(title) == window) {
                 event.window = std::string(title);
+            }
         }
         return event;
     }
 
     void Write(const Event& event)
     {
-        if (mode != Mode::Recording || full) return;
+        if (mode != Mode::Recording || full) {
+            return;
+        }
         if (recorded >= mostEvents) {
             Full();
             return;
@@ -285,9 +329,13 @@ public:
 
     bool Due() const
     {
-        if (next >= walk.events.size()) return false;
+        if (next >= walk.events.size()) {
+            return false;
+        }
         const Event& event = walk.events[next];
-        if (event.frame > presents || event.windowChanges > windowChanges) return false;
+        if (event.frame > presents || event.windowChanges > windowChanges) {
+            return false;
+        }
         // An event aimed at a window waits for it: its creation may come later in the frame.
         return event.window.empty() || host->FindTopLevelWindow(event.window) != nullptr;
     }
@@ -333,14 +381,18 @@ public:
             return;
         }
         mode = Mode::PassOn;
-        if (callback) callback(*host);
+        if (callback) {
+            callback(*host);
+        }
     }
 
     [[noreturn]] void Stop(const std::string& why)
     {
         const std::string line = "the replay cannot go on as recorded: " + why;
         std::fprintf(stderr, "walk: %s\n", line.c_str());
-        if (failureReporter) failureReporter(line);
+        if (failureReporter) {
+            failureReporter(line);
+        }
         std::fflush(nullptr);
         std::_Exit(replayFailedStatus);
     }
@@ -354,7 +406,9 @@ Front* front = nullptr;
 Front& TheFront()
 {
     // The linked driver makes its front the first time it is asked for.
-    if (front == nullptr) portable::GetDisplayDriver();
+    if (front == nullptr) {
+        portable::GetDisplayDriver();
+    }
     if (front == nullptr) {
         std::fprintf(stderr, "walk: no display driver has a walk front\n");
         std::abort();
@@ -374,7 +428,9 @@ void RequireUnattached(const char* what)
 
 portable::DisplayDriver& WalkFront(portable::DisplayDriver& driver)
 {
-    if (front == nullptr) front = new Front(driver);
+    if (front == nullptr) {
+        front = new Front(driver);
+    }
     return *front;
 }
 
@@ -390,7 +446,9 @@ void Record(Sink& sink)
 void FinishRecording()
 {
     Front& walkFront = TheFront();
-    if (walkFront.sink == nullptr || walkFront.full) return;
+    if (walkFront.sink == nullptr || walkFront.full) {
+        return;
+    }
     walkFront.full = true;
     walkFront.sink->End(walkFront.presents);
 }

@@ -91,11 +91,19 @@ bool Digit(char character)
 // zeros (one spelling per value, so that a walk reads back as it was written).
 bool Number(std::string_view word, long lowest, long highest, long& value)
 {
-    if (word.empty() || word.size() > 12) return false;
+    if (word.empty() || word.size() > 12) {
+        return false;
+    }
     const std::size_t digits = word[0] == '-' ? 1 : 0;
-    if (digits == word.size() || !Digit(word[digits])) return false;
-    if (word[digits] == '0' && word.size() > digits + 1) return false;
-    if (word == "-0") return false;
+    if (digits == word.size() || !Digit(word[digits])) {
+        return false;
+    }
+    if (word[digits] == '0' && word.size() > digits + 1) {
+        return false;
+    }
+    if (word == "-0") {
+        return false;
+    }
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     return error == std::errc() && end == word.data() + word.size() && value >= lowest && value <= highest;
 }
@@ -103,7 +111,9 @@ bool Number(std::string_view word, long lowest, long highest, long& value)
 bool Coordinate(std::string_view word, int& value)
 {
     long number = 0;
-    if (!Number(word, -largestCoordinate, largestCoordinate, number)) return false;
+    if (!Number(word, -largestCoordinate, largestCoordinate, number)) {
+        return false;
+    }
     value = static_cast<int>(number);
     return true;
 }
@@ -111,11 +121,15 @@ bool Coordinate(std::string_view word, int& value)
 // 0x followed by two hexadecimal digits, lower case.
 bool HexByte(std::string_view word, unsigned highest, unsigned& value)
 {
-    if (word.size() != 4 || word[0] != '0' || word[1] != 'x') return false;
+    if (word.size() != 4 || word[0] != '0' || word[1] != 'x') {
+        return false;
+    }
     value = 0;
     for (const char c : word.substr(2)) {
         const int digit = Digit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-        if (digit < 0) return false;
+        if (digit < 0) {
+            return false;
+        }
         value = value * 16 + static_cast<unsigned>(digit);
     }
     return value <= highest;
@@ -133,16 +147,24 @@ int HexDigit(char character)
 bool Title(std::string_view word, bool noneAllowed, std::string& title)
 {
     title.clear();
-    if (noneAllowed && word == "-") return true;
-    if (word.size() < 2 || word.front() != '"' || word.back() != '"') return false;
+    if (noneAllowed && word == "-") {
+        return true;
+    }
+    if (word.size() < 2 || word.front() != '"' || word.back() != '"') {
+        return false;
+    }
     const std::string_view inside = word.substr(1, word.size() - 2);
     for (std::size_t at = 0; at < inside.size(); ++at) {
         if (inside[at] != '\\') {
-            if (inside[at] == '"') return false;
+            if (inside[at] == '"') {
+                return false;
+            }
             title += inside[at];
             continue;
         }
-        if (at + 1 >= inside.size()) return false;
+        if (at + 1 >= inside.size()) {
+            return false;
+        }
         const char escaped = inside[++at];
         if (escaped == '"' || escaped == '\\') {
             title += escaped;
@@ -169,73 +191,116 @@ std::string ParseEvent(const std::vector<std::string_view>& words, Event& event)
     };
     if (name == "key") {
         event.kind = Event::Kind::Key;
-        if (count < 5 || count > 7) return "'key' takes down or up, a virtual key, a scan code and its flags";
-        if (words[2] != "down" && words[2] != "up") return "a key goes 'down' or 'up'";
+        if (count < 5 || count > 7) {
+            return "'key' takes down or up, a virtual key, a scan code and its flags";
+        }
+        if (words[2] != "down" && words[2] != "up") {
+            return "a key goes 'down' or 'up'";
+        }
         event.down = words[2] == "down";
-        if (!HexByte(words[3], 0xfe, event.virtualKey) || event.virtualKey == 0)
+        if (!HexByte(words[3], 0xfe, event.virtualKey) || event.virtualKey == 0) {
             return "a virtual key is written 0x01 to 0xfe";
-        if (!HexByte(words[4], 0x7f, event.scanCode)) return "a scan code is written 0x00 to 0x7f";
+        }
+        if (!HexByte(words[4], 0x7f, event.scanCode)) {
+            return "a scan code is written 0x00 to 0x7f";
+        }
         std::size_t next = 5;
         if (next < count && words[next] == "extended") {
             event.extended = true;
             ++next;
         }
         if (next < count && words[next] == "repeat") {
-            if (!event.down) return "only a key going down repeats";
+            if (!event.down) {
+                return "only a key going down repeats";
+            }
             event.repeat = true;
             ++next;
         }
-        if (next != count) return "a key's flags are 'extended' and then 'repeat'";
+        if (next != count) {
+            return "a key's flags are 'extended' and then 'repeat'";
+        }
         return {};
     }
     if (name == "move") {
         event.kind = Event::Kind::MouseMove;
-        if (std::string error = needs(7); !error.empty()) return error;
-        if (!Title(words[2], true, event.window)) return "a window is named by its title in quotes, or '-' for none";
+        if (std::string error = needs(7); !error.empty()) {
+            return error;
+        }
+        if (!Title(words[2], true, event.window)) {
+            return "a window is named by its title in quotes, or '-' for none";
+        }
         if (!Coordinate(words[3], event.x) || !Coordinate(words[4], event.y) || !Coordinate(words[5], event.dx) ||
-            !Coordinate(words[6], event.dy))
+            !Coordinate(words[6], event.dy)) {
             return "positions and motions are whole numbers from -32767 to 32767";
+        }
         return {};
     }
     if (name == "motion") {
         event.kind = Event::Kind::MouseMotion;
-        if (std::string error = needs(4); !error.empty()) return error;
-        if (!Coordinate(words[2], event.dx) || !Coordinate(words[3], event.dy))
+        if (std::string error = needs(4); !error.empty()) {
+            return error;
+        }
+        if (!Coordinate(words[2], event.dx) || !Coordinate(words[3], event.dy)) {
             return "motions are whole numbers from -32767 to 32767";
+        }
         return {};
     }
     if (name == "button") {
         event.kind = Event::Kind::MouseButton;
-        if (std::string error = needs(7); !error.empty()) return error;
-        if (!Title(words[2], true, event.window)) return "a window is named by its title in quotes, or '-' for none";
+        if (std::string error = needs(7); !error.empty()) {
+            return error;
+        }
+        if (!Title(words[2], true, event.window)) {
+            return "a window is named by its title in quotes, or '-' for none";
+        }
         long button = 0;
-        if (!Number(words[3], 0, 3, button)) return "a mouse button is 0 to 3";
+        if (!Number(words[3], 0, 3, button)) {
+            return "a mouse button is 0 to 3";
+        }
         event.button = static_cast<int>(button);
-        if (words[4] != "down" && words[4] != "up") return "a button goes 'down' or 'up'";
+        if (words[4] != "down" && words[4] != "up") {
+            return "a button goes 'down' or 'up'";
+        }
         event.down = words[4] == "down";
-        if (!Coordinate(words[5], event.x) || !Coordinate(words[6], event.y))
+        if (!Coordinate(words[5], event.x) || !Coordinate(words[6], event.y)) {
             return "positions are whole numbers from -32767 to 32767";
+        }
         return {};
     }
     if (name == "wheel") {
         event.kind = Event::Kind::Wheel;
-        if (std::string error = needs(5); !error.empty()) return error;
-        if (!Coordinate(words[2], event.delta) || event.delta == 0) return "a wheel turns by -32767 to 32767, not 0";
-        if (!Coordinate(words[3], event.x) || !Coordinate(words[4], event.y))
+        if (std::string error = needs(5); !error.empty()) {
+            return error;
+        }
+        if (!Coordinate(words[2], event.delta) || event.delta == 0) {
+            return "a wheel turns by -32767 to 32767, not 0";
+        }
+        if (!Coordinate(words[3], event.x) || !Coordinate(words[4], event.y)) {
             return "positions are whole numbers from -32767 to 32767";
+        }
         return {};
     }
     if (name == "close") {
         event.kind = Event::Kind::Close;
-        if (std::string error = needs(3); !error.empty()) return error;
-        if (!Title(words[2], true, event.window)) return "a window is named by its title in quotes, or '-' for none";
+        if (std::string error = needs(3); !error.empty()) {
+            return error;
+        }
+        if (!Title(words[2], true, event.window)) {
+            return "a window is named by its title in quotes, or '-' for none";
+        }
         return {};
     }
     if (name == "focus") {
         event.kind = Event::Kind::Focus;
-        if (std::string error = needs(4); !error.empty()) return error;
-        if (!Title(words[2], true, event.window)) return "a window is named by its title in quotes, or '-' for none";
-        if (words[3] != "gained" && words[3] != "lost") return "the focus is 'gained' or 'lost'";
+        if (std::string error = needs(4); !error.empty()) {
+            return error;
+        }
+        if (!Title(words[2], true, event.window)) {
+            return "a window is named by its title in quotes, or '-' for none";
+        }
+        if (words[3] != "gained" && words[3] != "lost") {
+            return "the focus is 'gained' or 'lost'";
+        }
         event.down = words[3] == "gained";
         return {};
     }
@@ -267,8 +332,12 @@ std::string FormatEvent(const Event& event)
     case Event::Kind::Key:
         line += std::string("key ") + (event.down ? "down " : "up ") + Hex(event.virtualKey) + " " +
                 Hex(event.scanCode);
-        if (event.extended) line += " extended";
-        if (event.repeat) line += " repeat";
+        if (event.extended) {
+            line += " extended";
+        }
+        if (event.repeat) {
+            line += " repeat";
+        }
         break;
     case Event::Kind::MouseMove:
         line += "move " + Aimed(event.window) + number(event.x) + number(event.y) + number(event.dx) + number(event.dy);
@@ -293,15 +362,21 @@ ParseResult ParseWalk(std::string_view text)
         result.error = line > 0 ? "line " + std::to_string(line) + ": " + why : why;
         return result;
     };
-    if (text.size() > largestFile)
+    if (text.size() > largestFile) {
         return refuse(0, "larger than " + std::to_string(largestFile >> 20) + " MiB, more than any walk can be");
+    }
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\n' && c != '\r') || byte >= 0x7f)
+        if ((byte < 0x20 && c != '\n' && c != '\r') || byte >= 0x7f) {
             return refuse(0, "not a walk: it holds bytes that are not printable text");
+        }
     }
-    if (text.empty()) return refuse(0, "empty, not a walk");
-    if (text.back() != '\n') return refuse(0, "cut short: its last line has no end");
+    if (text.empty()) {
+        return refuse(0, "empty, not a walk");
+    }
+    if (text.back() != '\n') {
+        return refuse(0, "cut short: its last line has no end");
+    }
 
     long lineNumber = 0;
     long windowChanges = 0;
@@ -313,64 +388,93 @@ ParseResult ParseWalk(std::string_view text)
         at = newline + 1;
         ++lineNumber;
         // Walks checked in on Windows may have come back with carriage returns.
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.size() > longestLine)
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.size() > longestLine) {
             return refuse(lineNumber, "longer than " + std::to_string(longestLine) + " characters");
-        if (line.find('\r') != std::string_view::npos) return refuse(lineNumber, "a carriage return inside a line");
+        }
+        if (line.find('\r') != std::string_view::npos) {
+            return refuse(lineNumber, "a carriage return inside a line");
+        }
         if (lineNumber == 1) {
             const std::string header = FormatHeader();
-            if (line == header) continue;
+            if (line == header) {
+                continue;
+            }
             const std::string prefix = std::string(magic) + " ";
-            if (line.substr(0, prefix.size()) == prefix)
+            if (line.substr(0, prefix.size()) == prefix) {
                 return refuse(lineNumber, "a walk of version '" + std::string(line.substr(prefix.size())) +
                                               "'; this program plays version " + std::to_string(formatVersion));
+            }
             return refuse(lineNumber, "not a walk: the first line is not '" + header + "'");
         }
-        if (!line.empty() && line[0] == '#') continue;
-        if (ended) return refuse(lineNumber, "more after the 'end' line");
+        if (!line.empty() && line[0] == '#') {
+            continue;
+        }
+        if (ended) {
+            return refuse(lineNumber, "more after the 'end' line");
+        }
         const Words split = Split(line);
-        if (!split.error.empty()) return refuse(lineNumber, split.error);
+        if (!split.error.empty()) {
+            return refuse(lineNumber, split.error);
+        }
         const std::vector<std::string_view>& words = split.words;
-        if (words.empty()) return refuse(lineNumber, "an empty line");
+        if (words.empty()) {
+            return refuse(lineNumber, "an empty line");
+        }
         const long lastFrame = result.walk.events.empty() ? 0 : result.walk.events.back().frame;
         if (words[0] == "windows") {
             long changes = 0;
-            if (words.size() != 2 || !Number(words[1], 0, mostFrames, changes))
+            if (words.size() != 2 || !Number(words[1], 0, mostFrames, changes)) {
                 return refuse(lineNumber,
                               "'windows' takes the number of window changes, 0 to " + std::to_string(mostFrames));
-            if (changes < windowChanges)
+            }
+            if (changes < windowChanges) {
                 return refuse(lineNumber, "window changes go from " + std::to_string(windowChanges) + " back to " +
                                               std::to_string(changes));
+            }
             windowChanges = changes;
             continue;
         }
         if (words[0] == "end") {
             long frames = 0;
-            if (words.size() != 2 || !Number(words[1], 0, mostFrames, frames))
+            if (words.size() != 2 || !Number(words[1], 0, mostFrames, frames)) {
                 return refuse(lineNumber,
                               "'end' takes the number of frames presented, 0 to " + std::to_string(mostFrames));
-            if (frames < lastFrame)
+            }
+            if (frames < lastFrame) {
                 return refuse(lineNumber, "the walk ends at frame " + std::to_string(frames) +
                                               ", before its last event at frame " + std::to_string(lastFrame));
+            }
             result.walk.endFrame = frames;
             ended = true;
             continue;
         }
         Event event;
         event.windowChanges = windowChanges;
-        if (!Number(words[0], 0, mostFrames, event.frame))
+        if (!Number(words[0], 0, mostFrames, event.frame)) {
             return refuse(lineNumber, "a line starts with a frame number from 0 to " + std::to_string(mostFrames) +
                                           " or is the 'end' line");
-        if (event.frame < lastFrame)
+        }
+        if (event.frame < lastFrame) {
             return refuse(lineNumber,
                           "frame " + std::to_string(event.frame) + " comes after frame " + std::to_string(lastFrame));
-        if (words.size() < 2) return refuse(lineNumber, "a frame number and no event");
-        if (std::string error = ParseEvent(words, event); !error.empty()) return refuse(lineNumber, error);
-        if (static_cast<long>(result.walk.events.size()) >= mostEvents)
+        }
+        if (words.size() < 2) {
+            return refuse(lineNumber, "a frame number and no event");
+        }
+        if (std::string error = ParseEvent(words, event); !error.empty()) {
+            return refuse(lineNumber, error);
+        }
+        if (static_cast<long>(result.walk.events.size()) >= mostEvents) {
             return refuse(lineNumber, "more than " + std::to_string(mostEvents) + " events");
+        }
         result.walk.events.push_back(std::move(event));
     }
-    if (!ended) return refuse(0, "cut short: it has no 'end' line");
+    if (!ended) {
+        return refuse(0, "cut short: it has no 'end' line");
+    }
     return result;
 }
 
@@ -382,21 +486,29 @@ ParseResult ReadWalkFile(const std::string& path)
         return result;
     };
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (file == nullptr) return fail(std::strerror(errno));
+    if (file == nullptr) {
+        return fail(std::strerror(errno));
+    }
     std::string text;
     char buffer[65536];
     for (;;) {
         const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
         text.append(buffer, got);
         // One byte past the limit is enough to know.
-        if (text.size() > largestFile) break;
+        if (text.size() > largestFile) {
+            break;
+        }
         if (got < sizeof buffer) {
-            if (std::ferror(file.get())) return fail(std::strerror(errno));
+            if (std::ferror(file.get())) {
+                return fail(std::strerror(errno));
+            }
             break;
         }
     }
     result = ParseWalk(text);
-    if (!result.error.empty()) return fail(result.error);
+    if (!result.error.empty()) {
+        return fail(result.error);
+    }
     return result;
 }
 
