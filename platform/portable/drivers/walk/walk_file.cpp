@@ -179,6 +179,10 @@ bool Title(std::string_view word, bool noneAllowed, std::string& title)
     return !title.empty() && title.size() <= longestTitle;
 }
 
+// What a line that names its window or its position wrongly is told, whatever its event.
+constexpr const char* badWindow = "a window is named by its title in quotes, or '-' for none";
+constexpr const char* badPosition = "positions are whole numbers from -32767 to 32767";
+
 // One event line, after its frame number; an empty string when it is understood.
 std::string ParseEvent(const std::vector<std::string_view>& words, Event& event)
 {
@@ -227,7 +231,7 @@ std::string ParseEvent(const std::vector<std::string_view>& words, Event& event)
             return error;
         }
         if (!Title(words[2], true, event.window)) {
-            return "a window is named by its title in quotes, or '-' for none";
+            return badWindow;
         }
         if (!Coordinate(words[3], event.x) || !Coordinate(words[4], event.y) || !Coordinate(words[5], event.dx) ||
             !Coordinate(words[6], event.dy)) {
@@ -251,7 +255,7 @@ std::string ParseEvent(const std::vector<std::string_view>& words, Event& event)
             return error;
         }
         if (!Title(words[2], true, event.window)) {
-            return "a window is named by its title in quotes, or '-' for none";
+            return badWindow;
         }
         long button = 0;
         if (!Number(words[3], 0, 3, button)) {
@@ -263,7 +267,7 @@ std::string ParseEvent(const std::vector<std::string_view>& words, Event& event)
         }
         event.down = words[4] == "down";
         if (!Coordinate(words[5], event.x) || !Coordinate(words[6], event.y)) {
-            return "positions are whole numbers from -32767 to 32767";
+            return badPosition;
         }
         return {};
     }
@@ -276,7 +280,7 @@ std::string ParseEvent(const std::vector<std::string_view>& words, Event& event)
             return "a wheel turns by -32767 to 32767, not 0";
         }
         if (!Coordinate(words[3], event.x) || !Coordinate(words[4], event.y)) {
-            return "positions are whole numbers from -32767 to 32767";
+            return badPosition;
         }
         return {};
     }
@@ -286,7 +290,7 @@ std::string ParseEvent(const std::vector<std::string_view>& words, Event& event)
             return error;
         }
         if (!Title(words[2], true, event.window)) {
-            return "a window is named by its title in quotes, or '-' for none";
+            return badWindow;
         }
         return {};
     }
@@ -296,7 +300,7 @@ std::string ParseEvent(const std::vector<std::string_view>& words, Event& event)
             return error;
         }
         if (!Title(words[2], true, event.window)) {
-            return "a window is named by its title in quotes, or '-' for none";
+            return badWindow;
         }
         if (words[3] != "gained" && words[3] != "lost") {
             return "the focus is 'gained' or 'lost'";
