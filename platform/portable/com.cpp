@@ -1,8 +1,8 @@
 #include "platform/portable/com.h"
 
 #include "platform/portable/diagnostics.h"
-#include "platform/portable/driver_host.h"
-#include "platform/portable/program_calls.h"
+#include "platform/portable/drivers/layer_observer.h"
+#include "platform/portable/user32/program_calls.h"
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 

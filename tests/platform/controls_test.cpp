@@ -4,7 +4,7 @@
 
 #include "app/settings_layout.h"
 #include "platform/portable/include/controls.h"
-#include "platform/portable/driver_host.h"
+#include "platform/portable/user32/driver_host.h"
 #include "tests/platform/platform_test_support.h"
 
 using namespace platform_test;

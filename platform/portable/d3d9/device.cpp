@@ -4,8 +4,8 @@
 
 #include "platform/portable/d3d9/d3d9_private.h"
 #include "platform/portable/diagnostics.h"
-#include "platform/portable/driver_host.h"
-#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/driver_host.h"
+#include "platform/portable/user32/program_calls.h"
 #include "platform/portable/user32/user32.h"
 
 const IID IID_IDirect3DDevice9 = {0xd0223b96, 0xbf7a, 0x43fd, {0x92, 0xbd, 0xa4, 0x3b, 0x0d, 0x82, 0xb9, 0xeb}};

@@ -5,7 +5,7 @@
 
 #include "platform/portable/d3d9/d3d9_private.h"
 #include "platform/portable/diagnostics.h"
-#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/program_calls.h"
 
 const IID IID_IDirect3DSurface9 = {0x0cfbaf3a, 0x9ff6, 0x429a, {0x99, 0xb3, 0xa2, 0x79, 0x6a, 0xf8, 0xb8, 0x9b}};
 

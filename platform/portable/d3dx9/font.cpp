@@ -4,7 +4,7 @@
 
 #include "platform/portable/com.h"
 #include "platform/portable/diagnostics.h"
-#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/program_calls.h"
 
 const IID IID_ID3DXFont = {0xd79dbb70, 0x5f21, 0x4d36, {0xbb, 0xc2, 0xff, 0x52, 0x5c, 0x21, 0x3c, 0xdc}};
 

@@ -10,7 +10,8 @@
 
 #include "platform/portable/diagnostics.h"
 #include "platform/portable/dinput8/dinput8_private.h"
-#include "platform/portable/program_calls.h"
+#include "platform/portable/input_state.h"
+#include "platform/portable/user32/program_calls.h"
 #include "platform/portable/user32/user32.h"
 
 const IID IID_IDirectInputDevice8A = {0x54d41080, 0xdc15, 0x4833, {0xa4, 0x1b, 0x74, 0x8f, 0x73, 0xa3, 0x81, 0x79}};
@@ -64,7 +65,7 @@ public:
             lost_ = false;
             if (kind_ == DeviceKind::Mouse) {
                 // Motion is counted from the acquisition on.
-                InputState& input = TheInputState();
+                input_state::InputState& input = input_state::TheInputState();
                 input.mouseDX = input.mouseDY = input.mouseDZ = 0;
             }
             return DI_OK;
@@ -100,7 +101,7 @@ public:
             }
             if (!acquired_) return DIERR_NOTACQUIRED;
             if (format_ == nullptr || cbData != format_->dwDataSize) return DIERR_INVALIDPARAM;
-            InputState& input = TheInputState();
+            input_state::InputState& input = input_state::TheInputState();
             if (kind_ == DeviceKind::Keyboard) {
                 std::memcpy(lpvData, input.keys, sizeof input.keys);
             } else {

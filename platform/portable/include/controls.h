@@ -4,7 +4,7 @@
 // coordinates of the control's top-level window; a rectangle includes left/top and
 // excludes right/bottom.
 
-#include "platform/services.h"
+#include "platform/portable/include/win32_api.h"
 
 namespace portable::controls {
 

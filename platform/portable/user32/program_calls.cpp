@@ -1,11 +1,12 @@
 // The program's calls as a recording driver sees them: each argument written by what it
 // means (a window by its title, a format by its name), so that a record reads like the call.
 
-#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/program_calls.h"
 
 #include <cstdio>
 
-#include "platform/portable/driver_host.h"
+#include "platform/portable/diagnostics.h"
+#include "platform/portable/drivers/layer_observer.h"
 #include "platform/portable/user32/user32.h"
 
 namespace portable {
