@@ -3,9 +3,10 @@
 //
 //   raycast-render-manual TEMPLATE PAGE
 //
-// PAGE is TEMPLATE with its one marker line replaced by an entry for every option of the
-// table, in the table's order.
+// PAGE is TEMPLATE with its two marker lines replaced: one by the synopsis, from the usage
+// --help prints, the other by an entry for every option of the table, in the table's order.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,9 @@
 
 namespace {
 
-const std::string marker =
+const std::string synopsisMarker =
+    ".\\\" The synopsis: written here from raycast-render's usage (tools/render_options.cpp).";
+const std::string optionsMarker =
     ".\\\" The options: written here from raycast-render's table of options (tools/render_options.cpp).";
 
 int Fail(const std::string& message)
@@ -84,6 +87,114 @@ std::string Heading(const RenderOption& option, std::string& error)
     return heading;
 }
 
+const RenderOption* Named(const std::string& name)
+{
+    for (const RenderOption& option : RenderOptionTable()) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// The usage's lines as the page's synopsis: a line for each form of the command, and for
+// each option what may be left out in brackets, the option and its words in bold, what a
+// reader fills in in italics.
+std::string Synopsis(std::string& error)
+{
+    // The synopsis as tokens: "[", "]", "|", a form's start (the program's name) and the
+    // options.
+    std::vector<std::string> tokens;
+    const std::string lines = renderSynopsis;
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        const char c = lines[at];
+        if (c == ' ' || c == '\n') {
+            ++at;
+        } else if (c == '[' || c == ']' || c == '|') {
+            tokens.emplace_back(1, c);
+            ++at;
+        } else {
+            const std::size_t end = std::min(lines.find_first_of(" []|\n", at), lines.size());
+            const std::string word = lines.substr(at, end - at);
+            if (word != "usage:") {
+                tokens.push_back(word);
+            }
+            at = end;
+        }
+    }
+
+    std::string roff;
+    for (std::size_t token = 0; token < tokens.size(); ++token) {
+        if (tokens[token] == "raycast-render") {
+            roff += (roff.empty() ? "" : ".br\n") + std::string(".B raycast-render\n");
+            continue;
+        }
+        const bool optional = tokens[token] == "[";
+        if (optional) {
+            ++token;
+        }
+        const RenderOption* option = token < tokens.size() ? Named(tokens[token]) : nullptr;
+        if (option == nullptr) {
+            error = "the usage's lines name '" + (token < tokens.size() ? tokens[token] : std::string()) +
+                    "' where an option of the table belongs";
+            return {};
+        }
+        std::string closing;
+        while (token + 1 < tokens.size() && tokens[token + 1] == "]") {
+            closing += "]";
+            ++token;
+        }
+        const std::string name = Roff(option->name);
+        const std::string then = closing.empty() ? "" : " " + closing;
+        if (optional && option->argument.empty()) {
+            roff += ".RB [ " + name + then + "\n";
+        } else if (optional && option->choices) {
+            roff += ".RB [ " + name + " \" \"";
+            const char* between = " ";
+            for (const std::string& choice : Split(option->argument, '|')) {
+                roff += between + Roff(choice);
+                between = " | ";
+            }
+            roff += then + "\n";
+        } else if (optional) {
+            roff += ".RB [ " + name + "\n.IR";
+            const char* between = " ";
+            for (const std::string& part : Split(option->argument, ',')) {
+                roff += between + Roff(part);
+                between = " , ";
+            }
+            roff += then + "\n";
+        } else if (!closing.empty() || option->choices) {
+            error = "the page's synopsis cannot show " + option->name + " as the usage's lines have it";
+            return {};
+        } else if (!option->argument.empty()) {
+            const std::vector<std::string> parts = Split(option->argument, ',');
+            roff += ".BI " + name + " \" " + Roff(parts.front()) + "\"";
+            for (std::size_t part = 1; part < parts.size(); ++part) {
+                roff += " , " + Roff(parts[part]);
+            }
+            roff += "\n";
+        } else {
+            // Options of which one is given: "--version | --help".
+            std::string line = name;
+            bool alternatives = false;
+            while (token + 2 < tokens.size() && tokens[token + 1] == "|") {
+                const RenderOption* other = Named(tokens[token + 2]);
+                if (other == nullptr || !other->argument.empty()) {
+                    error = "the page's synopsis cannot show '" + tokens[token + 2] + "' after '|'";
+                    return {};
+                }
+                line += " \" | \" " + Roff(other->name);
+                alternatives = true;
+                token += 2;
+            }
+            roff += (alternatives ? ".BR " : ".B ") + line + "\n";
+        }
+    }
+    return roff;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -114,20 +225,39 @@ int main(int argc, char** argv)
         options += ".TP\n" + heading + "\n" + option.manual + "\n";
     }
 
+    std::string error;
+    const std::string synopsis = Synopsis(error);
+    if (!error.empty()) {
+        return Fail(error);
+    }
+
+    struct Marker {
+        const std::string& line;
+        const std::string& text;
+        int count;
+    };
+    Marker markers[] = {{synopsisMarker, synopsis, 0}, {optionsMarker, options, 0}};
     std::string page;
-    int markers = 0;
     std::string line;
     std::istringstream lines(read.str());
     while (std::getline(lines, line)) {
-        if (line == marker) {
-            page += options;
-            ++markers;
-        } else {
+        bool replaced = false;
+        for (Marker& marker : markers) {
+            if (line == marker.line) {
+                page += marker.text;
+                ++marker.count;
+                replaced = true;
+            }
+        }
+        if (!replaced) {
             page += line + "\n";
         }
     }
-    if (markers != 1) {
-        return Fail(templatePath + " has " + std::to_string(markers) + " lines '" + marker + "', not one");
+    for (const Marker& marker : markers) {
+        if (marker.count != 1) {
+            return Fail(templatePath + " has " + std::to_string(marker.count) + " lines '" + marker.line +
+                        "', not one");
+        }
     }
 
     // Written beside and renamed, so that a failed run leaves no half page for the build

@@ -283,15 +283,6 @@ const RenderOption* Find(const std::string& given)
     return nullptr;
 }
 
-// The usage's lines name each option; the table adds its argument, so the two cannot
-// disagree on what an option takes.
-const char* const synopsis =
-    "usage: raycast-render [--size] [--colours]\n"
-    "                      [--pose] [--keys] [--frames]\n"
-    "                      [--cells] [--out] [--map [--map-scale]] [--program]\n"
-    "       raycast-render --replay [--digests] [--cells] [--out] [--map]\n"
-    "       raycast-render --version | --help\n";
-
 const char* const description =
     "Renders the demo's view without a window. The world starts as the program starts it:\n"
     "viewer at (128, 128), heading 0.\n";
@@ -309,7 +300,7 @@ const char* const afterOptions =
 std::string MakeUsage()
 {
     std::string usage;
-    const std::string_view lines = synopsis;
+    const std::string_view lines = renderSynopsis;
     std::size_t at = 0;
     while (at < lines.size()) {
         if (lines.compare(at, 2, "--") != 0) {
@@ -348,6 +339,13 @@ std::string MakeUsage()
 }
 
 }  // namespace
+
+const char* const renderSynopsis =
+    "usage: raycast-render [--size] [--colours]\n"
+    "                      [--pose] [--keys] [--frames]\n"
+    "                      [--cells] [--out] [--map [--map-scale]] [--program]\n"
+    "       raycast-render --replay [--digests] [--cells] [--out] [--map]\n"
+    "       raycast-render --version | --help\n";
 
 const std::vector<RenderOption>& RenderOptionTable()
 {

@@ -61,6 +61,11 @@ const std::vector<RenderOption>& RenderOptionTable();
 
 ParseResult ParseRenderOptions(int argc, const char* const* argv);
 
+// The usage's lines, each option by its name alone: --help and the manual page's synopsis
+// add the argument the table gives it, so neither can show an option taking what it does
+// not. Brackets around what may be left out, '|' between options of which one is given.
+extern const char* const renderSynopsis;
+
 // What --help prints.
 const std::string& RenderUsage();
 

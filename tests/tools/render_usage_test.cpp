@@ -197,7 +197,7 @@ TEST(RenderOptions, ManualPageListsEveryOptionOfTheTable)
     }
     EXPECT_EQ(entries, expected);
 
-    // SYNOPSIS is written by hand: it reads as the usage --help prints.
+    // SYNOPSIS: it reads as the usage --help prints.
     const ProgramResult help = RunProgram(RAYCAST_RENDER_PATH, {"--help"});
     ASSERT_EQ(help.exitCode, 0) << help.err;
     EXPECT_EQ(RoffText(Section(page, "SYNOPSIS")), Collapsed(UsageLines(help.out)));
