@@ -55,54 +55,56 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
 }
 
-// The line under .TP that names the option: the option and its literal words in bold,
-// the parts of an argument a reader fills in in italics.
+// The parts of an argument as the arguments of a font macro that alternates two fonts:
+// the parts in one, the separators between them in the other. `lead` goes inside the
+// first part's quotes, before it.
+std::string Alternated(const RenderOption& option, const std::string& lead)
+{
+    const char separator = option.choices ? '|' : ',';
+    std::string alternated;
+    for (const std::string& part : Split(option.argument, separator)) {
+        if (alternated.empty()) {
+            alternated = lead.empty() ? Roff(part) : "\"" + lead + Roff(part) + "\"";
+        } else {
+            alternated += std::string(" ") + separator + " " + Roff(part);
+        }
+    }
+    return alternated;
+}
+
+// An option and what follows it as a line of their own: the option and the words it takes
+// in bold, what a reader fills in in italics.
+std::string Shown(const RenderOption& option)
+{
+    const std::string name = Roff(option.name);
+    if (option.argument.empty()) {
+        return ".B " + name;
+    }
+    if (option.choices) {
+        return ".BR " + name + " \" \" " + Alternated(option, "");
+    }
+    // .BI runs its arguments together: the blank goes inside the argument's quotes.
+    return ".BI " + name + " " + Alternated(option, " ");
+}
+
+// The line under .TP that names the option.
 std::string Heading(const RenderOption& option, std::string& error)
 {
-    if (!option.alias.empty() && !option.argument.empty()) {
+    if (option.alias.empty()) {
+        return Shown(option);
+    }
+    if (!option.argument.empty()) {
         error = option.name + " has both another spelling and an argument, which the page cannot show";
         return {};
     }
-    if (!option.alias.empty()) {
-        return ".BR " + Roff(option.name) + " \", \" " + Roff(option.alias);
-    }
-    if (option.argument.empty()) {
-        return ".B " + Roff(option.name);
-    }
-    std::string heading;
-    if (option.choices) {
-        heading = ".BR " + Roff(option.name) + " \" \"";
-        const char* between = " ";
-        for (const std::string& choice : Split(option.argument, '|')) {
-            heading += between + Roff(choice);
-            between = " | ";
-        }
-        return heading;
-    }
-    const std::vector<std::string> parts = Split(option.argument, ',');
-    heading = ".BI " + Roff(option.name) + " \" " + Roff(parts.front()) + "\"";
-    for (std::size_t part = 1; part < parts.size(); ++part) {
-        heading += " , " + Roff(parts[part]);
-    }
-    return heading;
+    return ".BR " + Roff(option.name) + " \", \" " + Roff(option.alias);
 }
 
-const RenderOption* Named(const std::string& name)
-{
-    for (const RenderOption& option : RenderOptionTable()) {
-        if (option.name == name) {
-            return &option;
-        }
-    }
-    return nullptr;
-}
-
-// The usage's lines as the page's synopsis: a line for each form of the command, and for
-// each option what may be left out in brackets, the option and its words in bold, what a
-// reader fills in in italics.
+// The usage's lines as the page's synopsis: a line for each form of the command, what may
+// be left out in brackets.
 std::string Synopsis(std::string& error)
 {
-    // The synopsis as tokens: "[", "]", "|", a form's start (the program's name) and the
+    // The lines as tokens: "[", "]", "|", the program's name where a form starts, and the
     // options.
     std::vector<std::string> tokens;
     const std::string lines = renderSynopsis;
@@ -134,7 +136,7 @@ std::string Synopsis(std::string& error)
         if (optional) {
             ++token;
         }
-        const RenderOption* option = token < tokens.size() ? Named(tokens[token]) : nullptr;
+        const RenderOption* option = token < tokens.size() ? FindRenderOption(tokens[token]) : nullptr;
         if (option == nullptr) {
             error = "the usage's lines name '" + (token < tokens.size() ? tokens[token] : std::string()) +
                     "' where an option of the table belongs";
@@ -145,52 +147,42 @@ std::string Synopsis(std::string& error)
             closing += "]";
             ++token;
         }
-        const std::string name = Roff(option->name);
-        const std::string then = closing.empty() ? "" : " " + closing;
-        if (optional && option->argument.empty()) {
-            roff += ".RB [ " + name + then + "\n";
-        } else if (optional && option->choices) {
-            roff += ".RB [ " + name + " \" \"";
-            const char* between = " ";
-            for (const std::string& choice : Split(option->argument, '|')) {
-                roff += between + Roff(choice);
-                between = " | ";
+
+        if (optional) {
+            // The bracket's font is roman, the option's bold, and the argument's as its
+            // heading has it.
+            roff += ".RB [ " + Roff(option->name);
+            if (option->choices) {
+                roff += " \" \" " + Alternated(*option, "");
+            } else if (!option->argument.empty()) {
+                roff += "\n.IR " + Alternated(*option, "");
             }
-            roff += then + "\n";
-        } else if (optional) {
-            roff += ".RB [ " + name + "\n.IR";
-            const char* between = " ";
-            for (const std::string& part : Split(option->argument, ',')) {
-                roff += between + Roff(part);
-                between = " , ";
-            }
-            roff += then + "\n";
-        } else if (!closing.empty() || option->choices) {
-            error = "the page's synopsis cannot show " + option->name + " as the usage's lines have it";
-            return {};
-        } else if (!option->argument.empty()) {
-            const std::vector<std::string> parts = Split(option->argument, ',');
-            roff += ".BI " + name + " \" " + Roff(parts.front()) + "\"";
-            for (std::size_t part = 1; part < parts.size(); ++part) {
-                roff += " , " + Roff(parts[part]);
-            }
-            roff += "\n";
-        } else {
-            // Options of which one is given: "--version | --help".
-            std::string line = name;
-            bool alternatives = false;
-            while (token + 2 < tokens.size() && tokens[token + 1] == "|") {
-                const RenderOption* other = Named(tokens[token + 2]);
-                if (other == nullptr || !other->argument.empty()) {
-                    error = "the page's synopsis cannot show '" + tokens[token + 2] + "' after '|'";
-                    return {};
-                }
-                line += " \" | \" " + Roff(other->name);
-                alternatives = true;
-                token += 2;
-            }
-            roff += (alternatives ? ".BR " : ".B ") + line + "\n";
+            roff += (closing.empty() ? "" : " " + closing) + "\n";
+            continue;
         }
+        if (!closing.empty()) {
+            error = "the usage's lines close a bracket they did not open after " + option->name;
+            return {};
+        }
+        // Options of which one is given: "--version | --help".
+        std::vector<const RenderOption*> alternatives = {option};
+        while (token + 2 < tokens.size() && tokens[token + 1] == "|") {
+            alternatives.push_back(FindRenderOption(tokens[token + 2]));
+            token += 2;
+        }
+        if (alternatives.size() == 1) {
+            roff += Shown(*option) + "\n";
+            continue;
+        }
+        std::string line = ".BR";
+        for (const RenderOption* alternative : alternatives) {
+            if (alternative == nullptr || !alternative->argument.empty()) {
+                error = "the page's synopsis can show options of which one is given only as options on their own";
+                return {};
+            }
+            line += (line == ".BR" ? " " : " \" | \" ") + Roff(alternative->name);
+        }
+        roff += line + "\n";
     }
     return roff;
 }

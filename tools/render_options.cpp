@@ -273,16 +273,6 @@ writes one line per presented frame: its number (1 for the first), its size, and
     };
 }
 
-const RenderOption* Find(const std::string& given)
-{
-    for (const RenderOption& option : RenderOptionTable()) {
-        if (given == option.name || (!option.alias.empty() && given == option.alias)) {
-            return &option;
-        }
-    }
-    return nullptr;
-}
-
 const char* const description =
     "Renders the demo's view without a window. The world starts as the program starts it:\n"
     "viewer at (128, 128), heading 0.\n";
@@ -310,7 +300,7 @@ std::string MakeUsage()
         const std::size_t end = std::min(lines.find_first_of(" ]|\n", at), lines.size());
         const std::string name(lines.substr(at, end - at));
         usage += name;
-        const RenderOption* option = Find(name);
+        const RenderOption* option = FindRenderOption(name);
         if (option != nullptr && !option->argument.empty()) {
             usage += " " + option->argument;
         }
@@ -353,6 +343,16 @@ const std::vector<RenderOption>& RenderOptionTable()
     return table;
 }
 
+const RenderOption* FindRenderOption(std::string_view given)
+{
+    for (const RenderOption& option : RenderOptionTable()) {
+        if (given == option.name || (!option.alias.empty() && given == option.alias)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
 const std::string& RenderUsage()
 {
     static const std::string usage = MakeUsage();
@@ -370,7 +370,7 @@ ParseResult ParseRenderOptions(int argc, const char* const* argv)
     std::set<std::string> given;
     for (int index = 1; index < argc; ++index) {
         const std::string name = argv[index];
-        const RenderOption* option = Find(name);
+        const RenderOption* option = FindRenderOption(name);
         if (option == nullptr) {
             result.error = "unknown option '" + name + "' (see --help)";
             return result;

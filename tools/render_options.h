@@ -59,6 +59,9 @@ struct RenderOption {
 // The options in the order --help and the manual page list them.
 const std::vector<RenderOption>& RenderOptionTable();
 
+// The option of that name or other spelling, or nullptr.
+const RenderOption* FindRenderOption(std::string_view given);
+
 ParseResult ParseRenderOptions(int argc, const char* const* argv);
 
 // The usage's lines, each option by its name alone: --help and the manual page's synopsis
