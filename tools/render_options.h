@@ -40,7 +40,7 @@ struct ParseResult {
 // are all written from the table of these, so none of them can know an option, or an
 // option's argument, that the others do not.
 struct RenderOption {
-    std::string name{};  // "--size"
+    std::string name{};   // "--size"
     std::string alias{};  // another spelling of it ("-h"), or empty
     // What follows the option ("FILE", "X,Y,HEADING"), or empty for an option on its own.
     // With `choices`, the words that may follow it, split by '|'.
