@@ -175,7 +175,7 @@ TEST_F(Controls, OpenListIsVisibleToDriversAtTheSharedGeometry)
     EXPECT_EQ(view.window, combo);
     EXPECT_EQ(view.kind, portable::ControlKind::ComboBox);
     EXPECT_EQ(view.rect.top, comboPlace.y);
-    EXPECT_EQ(view.rect.bottom, comboPlace.y + controls::kComboFieldHeight);
+    EXPECT_EQ(view.rect.bottom, comboPlace.y + controls::comboFieldHeight);
     EXPECT_EQ(view.rect.right, comboPlace.x + comboPlace.width);
     EXPECT_TRUE(view.dropped);
     EXPECT_TRUE(view.focused);
@@ -194,7 +194,7 @@ TEST_F(Controls, OpenListIsVisibleToDriversAtTheSharedGeometry)
     EXPECT_FALSE(host.GetControl(settings, 2, view));
     RECT client{};
     GetClientRect(combo, &client);
-    EXPECT_EQ(client.bottom, controls::kComboFieldHeight);
+    EXPECT_EQ(client.bottom, controls::comboFieldHeight);
 }
 
 TEST_F(Controls, ButtonClicksOnReleaseOverIt)
@@ -514,7 +514,7 @@ TEST_F(Controls, OpenListIsAPopUpThatMayReachPastTheParent)
     EXPECT_EQ(view.list.left, field.left);
     EXPECT_EQ(view.list.right, field.right);
     EXPECT_EQ(view.list.top, field.bottom);
-    EXPECT_EQ(view.list.bottom, field.bottom + 4 * controls::kComboItemHeight);
+    EXPECT_EQ(view.list.bottom, field.bottom + 4 * controls::comboItemHeight);
     EXPECT_GT(view.list.bottom, client.bottom);
 
     // The last row lies wholly below the window.
@@ -543,9 +543,9 @@ TEST_F(Controls, OpenListIsAPopUpThatMayReachPastTheParent)
 TEST_F(Controls, OpenListGoesAboveItsBoxWhereTheScreenHasNoRoomBelow)
 {
     // The settings window's client area at (100, y) of a screen 800 wide whose usable part
-    // ends at screenBottom; the list of four rows below the box needs 4 * kComboItemHeight.
-    const int listHeight = 4 * controls::kComboItemHeight;
-    const int lastBoxTop = 560 - controls::kComboFieldHeight - listHeight;  // on the screen, still room below
+    // ends at screenBottom; the list of four rows below the box needs 4 * comboItemHeight.
+    const int listHeight = 4 * controls::comboItemHeight;
+    const int lastBoxTop = 560 - controls::comboFieldHeight - listHeight;  // on the screen, still room below
     struct Case {
         const char* what;
         int screenBottom;
