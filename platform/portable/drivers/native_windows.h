@@ -5,6 +5,7 @@
 // driver that is asked about any other stops loudly, as the layer does in states that
 // cannot be.
 
+#include <cerrno>  // program_invocation_short_name
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,10 +13,6 @@
 #include <vector>
 
 #include "platform/services.h"
-
-#ifndef __EMSCRIPTEN__
-#include <errno.h>  // program_invocation_short_name
-#endif
 
 namespace portable {
 
