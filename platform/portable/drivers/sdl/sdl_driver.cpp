@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/portable/drivers/control_painter.h"
+#include "platform/portable/drivers/event_delivery.h"
 #include "platform/portable/drivers/native_windows.h"
 #include "platform/portable/drivers/sdl/ansi_text.h"
 #include "platform/portable/drivers/sdl/key_translation.h"
@@ -491,14 +492,7 @@ bool SdlDriver::PollEvent()
         }
         return true;
     }
-    try {
-        Deliver(event);
-    } catch (...) {
-        // The layer could not take the event (it ran out of memory): it comes again at the
-        // next look instead of being lost.
-        pending = event;
-        throw;
-    }
+    drivers::DeliverOrKeep(event, pending, [this](const SDL_Event& taken) { Deliver(taken); });
     KeepPointerForOpenList();
     return true;
 }

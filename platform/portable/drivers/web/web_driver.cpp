@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/portable/drivers/control_painter.h"
+#include "platform/portable/drivers/event_delivery.h"
 #include "platform/portable/drivers/native_windows.h"
 #include "platform/portable/drivers/web/key_translation.h"
 #include "platform/portable/drivers/web/paint_surface.h"
@@ -233,14 +234,7 @@ bool WebDriver::PollEvent()
     } else if (raycast_page_take_event(&event) == 0) {
         return false;
     }
-    try {
-        Deliver(event);
-    } catch (...) {
-        // The layer could not take the event (it ran out of memory): it comes again at the
-        // next look instead of being lost.
-        pending = event;
-        throw;
-    }
+    drivers::DeliverOrKeep(event, pending, [this](const PageEvent& taken) { Deliver(taken); });
     return true;
 }
 
