@@ -18,8 +18,8 @@ Device::Device(Direct3D& direct3D, HWND deviceWindow, const D3DPRESENT_PARAMETER
       hasDepth(parameters.EnableAutoDepthStencil != FALSE),
       hasStencil(parameters.EnableAutoDepthStencil != FALSE && parameters.AutoDepthStencilFormat == D3DFMT_D24S8),
       backBuffer(std::make_unique<Surface>(*this, parameters.BackBufferWidth, parameters.BackBufferHeight,
-                                            parameters.BackBufferFormat,
-                                            (parameters.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0))
+                                           parameters.BackBufferFormat,
+                                           (parameters.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0))
 {
 }
 

@@ -101,7 +101,8 @@ void Surface::Fill(const D3DRECT& area, D3DCOLOR colour)
 
 std::uint32_t* Surface::Row(UINT y)
 {
-    return reinterpret_cast<std::uint32_t*>(bytes.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch));
+    return reinterpret_cast<std::uint32_t*>(bytes.get() +
+                                            static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch));
 }
 
 }  // namespace portable::d3d9

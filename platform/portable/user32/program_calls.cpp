@@ -233,7 +233,7 @@ ProgramCall& ProgramCall::Message(const char* name, UINT message)
 ProgramCall& ProgramCall::ShowCommand(const char* name, int command)
 {
     return recording ? Add(name, NamedOrNumber(Find(showCommandNames, static_cast<unsigned>(command)), command))
-                      : *this;
+                     : *this;
 }
 
 ProgramCall& ProgramCall::Rect(const char* name, const RECT* rect)
