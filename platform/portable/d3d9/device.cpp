@@ -37,8 +37,8 @@ HRESULT STDMETHODCALLTYPE Device::Present(const RECT* pSourceRect, const RECT* p
         // Only whole-buffer presentation is supported.
         if (pSourceRect != nullptr || pDestRect != nullptr || pDirtyRegion != nullptr) return D3DERR_INVALIDCALL;
         const HWND target = hDestWindowOverride != nullptr ? hDestWindowOverride : window;
-        const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(target);
-        if (!w || !w->topLevel || !w->nativeWindow) return D3DERR_INVALIDCALL;
+        const std::optional<user32::WindowFacts> facts = user32::FindWindowFacts(target);
+        if (!facts || !facts->topLevel || !facts->nativeWindow) return D3DERR_INVALIDCALL;
         Surface& buffer = *backBuffer;
         if (buffer.Locked()) return D3DERR_INVALIDCALL;
         Driver().Present(target, buffer.Row(0), buffer.Pitch(), static_cast<int>(buffer.Width()),

@@ -55,8 +55,8 @@ HRESULT STDMETHODCALLTYPE Direct3D::CreateDevice(UINT Adapter, D3DDEVTYPE Device
             processing != D3DCREATE_MIXED_VERTEXPROCESSING)
             return D3DERR_INVALIDCALL;
         const HWND window = pp->hDeviceWindow != nullptr ? pp->hDeviceWindow : hFocusWindow;
-        const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(window);
-        if (!w) return D3DERR_INVALIDCALL;
+        const std::optional<user32::WindowFacts> facts = user32::FindWindowFacts(window);
+        if (!facts) return D3DERR_INVALIDCALL;
         if (!pp->Windowed) {
             const std::optional<user32::WindowFacts> focus = user32::FindWindowFacts(hFocusWindow);
             if (!focus || !focus->topLevel) return D3DERR_INVALIDCALL;
@@ -86,8 +86,8 @@ HRESULT STDMETHODCALLTYPE Direct3D::CreateDevice(UINT Adapter, D3DDEVTYPE Device
         if (pp->BackBufferCount > 1) return D3DERR_NOTAVAILABLE;
         UINT width = pp->BackBufferWidth, height = pp->BackBufferHeight;
         if (pp->Windowed) {
-            if (width == 0) width = static_cast<UINT>(std::max(w->width, 1));
-            if (height == 0) height = static_cast<UINT>(std::max(w->height, 1));
+            if (width == 0) width = static_cast<UINT>(std::max(facts->width, 1));
+            if (height == 0) height = static_cast<UINT>(std::max(facts->height, 1));
         } else if (width == 0 || height == 0) {
             return D3DERR_INVALIDCALL;
         }

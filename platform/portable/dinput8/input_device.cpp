@@ -149,8 +149,8 @@ public:
             if (kind == DeviceKind::Keyboard && exclusivity == DISCL_EXCLUSIVE && ground == DISCL_BACKGROUND)
                 return DIERR_UNSUPPORTED;
             if (hwnd != nullptr) {
-                const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(hwnd);
-                if (!w || !w->topLevel) return E_HANDLE;
+                const std::optional<user32::WindowFacts> facts = user32::FindWindowFacts(hwnd);
+                if (!facts || !facts->topLevel) return E_HANDLE;
             }
             if (hwnd == nullptr && dwFlags != (DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)) return E_HANDLE;
             if (acquired) return DIERR_ACQUIRED;

@@ -210,8 +210,9 @@ BOOL WINAPI TranslateMessage(CONST MSG* lpMsg)
         if (lpMsg == nullptr) return FALSE;
         if (lpMsg->message == WM_KEYUP) return TRUE;
         if (lpMsg->message != WM_KEYDOWN) return FALSE;
-        if (char c = CharacterForKey(static_cast<UINT>(lpMsg->wParam), TheState().ShiftDown()); c != 0)
-            PostMessageA(lpMsg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), lpMsg->lParam);
+        if (char character = CharacterForKey(static_cast<UINT>(lpMsg->wParam), TheState().ShiftDown()); character != 0)
+            PostMessageA(lpMsg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(character)),
+                         lpMsg->lParam);
         return TRUE;
     });
 }

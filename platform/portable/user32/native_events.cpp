@@ -13,20 +13,20 @@ namespace {
 
 WPARAM MouseKeyState()
 {
-    const State& s = TheState();
-    WPARAM state = 0;
-    if (s.mouseButtons[0] & 0x80) state |= MK_LBUTTON;
-    if (s.mouseButtons[1] & 0x80) state |= MK_RBUTTON;
-    if (s.mouseButtons[2] & 0x80) state |= MK_MBUTTON;
-    if (s.ShiftDown()) state |= MK_SHIFT;
-    if (s.ControlDown()) state |= MK_CONTROL;
-    return state;
+    const State& state = TheState();
+    WPARAM keyState = 0;
+    if (state.mouseButtons[0] & 0x80) keyState |= MK_LBUTTON;
+    if (state.mouseButtons[1] & 0x80) keyState |= MK_RBUTTON;
+    if (state.mouseButtons[2] & 0x80) keyState |= MK_MBUTTON;
+    if (state.ShiftDown()) keyState |= MK_SHIFT;
+    if (state.ControlDown()) keyState |= MK_CONTROL;
+    return keyState;
 }
 
-bool ShownInside(const Window& w)
+bool ShownInside(const Window& control)
 {
-    for (const Window* v = &w; v != nullptr && !v->IsTopLevel(); v = Lookup(v->parent))
-        if (!(v->style & WS_VISIBLE)) return false;
+    for (const Window* window = &control; window != nullptr && !window->IsTopLevel(); window = Lookup(window->parent))
+        if (!(window->style & WS_VISIBLE)) return false;
     return true;
 }
 
@@ -50,8 +50,8 @@ Window* ChildAt(Window& parent, int x, int y)
 // Where a mouse message at (x, y) over the top-level window goes, and its coordinates there.
 Window* MouseTarget(Window& top, int x, int y, LPARAM& at)
 {
-    State& s = TheState();
-    Window* target = Lookup(s.capture);
+    State& state = TheState();
+    Window* target = Lookup(state.capture);
     if (target == nullptr) {
         target = ChildAt(top, x, y);
         if (target == nullptr) target = &top;
@@ -70,16 +70,16 @@ Window* MouseTarget(Window& top, int x, int y, LPARAM& at)
 
 Window* VisibleTopLevel(HWND window)
 {
-    Window* w = Lookup(window);
-    return w != nullptr && w->IsTopLevel() && w->visible && !w->destroying ? w : nullptr;
+    Window* top = Lookup(window);
+    return top != nullptr && top->IsTopLevel() && top->visible && !top->destroying ? top : nullptr;
 }
 
 // Pre-order over the builtin controls inside window; stops when visit returns true.
 template <typename Visitor>
 bool VisitControls(Window& window, Visitor&& visit)
 {
-    for (HWND h : window.children) {
-        Window* child = Lookup(h);
+    for (HWND handle : window.children) {
+        Window* child = Lookup(handle);
         if (child == nullptr) continue;
         if (child->windowClass->builtin != BuiltinClass::None && visit(*child)) return true;
         if (VisitControls(*child, visit)) return true;
@@ -91,12 +91,12 @@ bool VisitControls(Window& window, Visitor&& visit)
 
 void KeyEvent(bool down, UINT virtualKey, UINT scanCode, bool extended, bool repeat)
 {
-    State& s = TheState();
+    State& state = TheState();
     const UINT index = DirectInputKey(KeyScan{scanCode, extended});
-    const bool wasDown = (s.keys[index] & 0x80) != 0;
-    s.keys[index] = down ? 0x80 : 0;
-    if (!s.appActive) return;
-    HWND target = s.focus != nullptr ? s.focus : s.activeWindow;
+    const bool wasDown = (state.keys[index] & 0x80) != 0;
+    state.keys[index] = down ? 0x80 : 0;
+    if (!state.appActive) return;
+    HWND target = state.focus != nullptr ? state.focus : state.activeWindow;
     if (target == nullptr) return;
     DWORD flags = 1 | ((scanCode & 0xFF) << 16) | (extended ? 1u << 24 : 0u);
     if (down) {
@@ -118,12 +118,12 @@ void MouseMove(HWND window, int x, int y)
 
 void MouseButton(HWND window, int button, bool down, int x, int y)
 {
-    State& s = TheState();
+    State& state = TheState();
     if (button < 0 || button > 3) return;
-    s.mouseButtons[button] = down ? 0x80 : 0;
+    state.mouseButtons[button] = down ? 0x80 : 0;
     Window* top = VisibleTopLevel(window);
     if (top == nullptr) return;
-    if (down && (!s.appActive || s.activeWindow != window)) {
+    if (down && (!state.appActive || state.activeWindow != window)) {
         LayerCall call;
         ActivateWindow(window, true);
         if ((top = VisibleTopLevel(window)) == nullptr) return;
@@ -139,9 +139,9 @@ void MouseButton(HWND window, int button, bool down, int x, int y)
 
 void MouseWheel(int delta)
 {
-    State& s = TheState();
-    if (!s.appActive) return;
-    HWND target = s.focus != nullptr ? s.focus : s.activeWindow;
+    State& state = TheState();
+    if (!state.appActive) return;
+    HWND target = state.focus != nullptr ? state.focus : state.activeWindow;
     if (target == nullptr) return;
     const POINT at = Driver().CursorPosition();
     PostInput(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(MouseKeyState()), static_cast<WORD>(delta)),
@@ -159,17 +159,17 @@ void CloseRequest(HWND window)
 void FocusChange(HWND window, bool gained)
 {
     LayerCall call;
-    State& s = TheState();
+    State& state = TheState();
     if (!gained) {
         DeactivateApp();
         return;
     }
-    HWND target = VisibleTopLevel(window) != nullptr ? window : s.lastActiveWindow;
+    HWND target = VisibleTopLevel(window) != nullptr ? window : state.lastActiveWindow;
     if (VisibleTopLevel(target) == nullptr) target = nullptr;
     if (target == nullptr) {
-        for (HWND h : s.topLevels)
-            if (VisibleTopLevel(h) != nullptr) {
-                target = h;
+        for (HWND handle : state.topLevels)
+            if (VisibleTopLevel(handle) != nullptr) {
+                target = handle;
                 break;
             }
     }
@@ -179,32 +179,32 @@ void FocusChange(HWND window, bool gained)
 void MovedOrMinimised(HWND window)
 {
     LayerCall call;
-    State& s = TheState();
-    if (s.capture == nullptr || !IsDescendant(s.capture, window)) return;
+    State& state = TheState();
+    if (state.capture == nullptr || !IsDescendant(state.capture, window)) return;
     // The system's move takes the mouse for itself, and tells the window that held it.
-    const HWND holder = s.capture;
-    s.capture = nullptr;
+    const HWND holder = state.capture;
+    state.capture = nullptr;
     CallProcedure(holder, WM_CAPTURECHANGED, 0, 0);
 }
 
 std::string_view WindowTitle(HWND window)
 {
-    const Window* w = Lookup(window);
-    return w != nullptr ? std::string_view{w->title} : std::string_view{};
+    const Window* found = Lookup(window);
+    return found != nullptr ? std::string_view{found->title} : std::string_view{};
 }
 
 std::string_view WindowClassName(HWND window)
 {
-    const Window* w = Lookup(window);
-    return w != nullptr ? std::string_view{w->windowClass->name} : std::string_view{};
+    const Window* found = Lookup(window);
+    return found != nullptr ? std::string_view{found->windowClass->name} : std::string_view{};
 }
 
 HWND FindTopLevelWindow(std::string_view title)
 {
-    const State& s = TheState();
-    for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it) {
-        const Window& w = *it->second;
-        if (w.IsTopLevel() && w.visible && !w.destroying && w.title == title) return w.handle;
+    const State& state = TheState();
+    for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
+        const Window& window = *it->second;
+        if (window.IsTopLevel() && window.visible && !window.destroying && window.title == title) return window.handle;
     }
     return nullptr;
 }
@@ -222,25 +222,25 @@ bool GetControl(HWND topLevel, int index, ControlView& view)
     if (top == nullptr || index < 0) return false;
     Window* found = nullptr;
     int seen = 0;
-    VisitControls(*top, [&](Window& w) {
+    VisitControls(*top, [&](Window& candidate) {
         if (seen++ != index) return false;
-        found = &w;
+        found = &candidate;
         return true;
     });
     if (found == nullptr) return false;
-    const Window& w = *found;
-    const POINT origin = OriginInTopLevel(w);
+    const Window& control = *found;
+    const POINT origin = OriginInTopLevel(control);
     view = ControlView{};
-    view.window = w.handle;
-    view.kind = w.windowClass->builtin == BuiltinClass::ComboBox ? ControlKind::ComboBox : ControlKind::Button;
-    view.rect = RECT{origin.x, origin.y, origin.x + w.width, origin.y + w.height};
-    view.visible = ShownInside(w);
-    view.focused = TheState().focus == w.handle;
+    view.window = control.handle;
+    view.kind = control.windowClass->builtin == BuiltinClass::ComboBox ? ControlKind::ComboBox : ControlKind::Button;
+    view.rect = RECT{origin.x, origin.y, origin.x + control.width, origin.y + control.height};
+    view.visible = ShownInside(control);
+    view.focused = TheState().focus == control.handle;
     if (view.kind == ControlKind::Button) {
-        view.text = w.title;
-        view.pressed = w.button.pressed;
+        view.text = control.title;
+        view.pressed = control.button.pressed;
     } else {
-        const ComboState& combo = w.combo;
+        const ComboState& combo = control.combo;
         view.items = combo.items;
         view.selection = combo.selection;
         if (combo.selection >= static_cast<int>(combo.items.size()))

@@ -117,23 +117,23 @@ const Named multiSampleNames[] = {
 std::string Escaped(std::string_view text)
 {
     std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (character == '\n') {
             out += "\\n";
-        } else if (c == '\r') {
+        } else if (character == '\r') {
             out += "\\r";
-        } else if (c == '\t') {
+        } else if (character == '\t') {
             out += "\\t";
-        } else if (c == '"' || c == '\\') {
+        } else if (character == '"' || character == '\\') {
             out += '\\';
-            out += c;
+            out += character;
         } else if (byte < 0x20 || byte == 0x7F) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\x%02x", byte);
             out += escape;
         } else {
-            out += c;
+            out += character;
         }
     }
     out += '"';
@@ -211,10 +211,10 @@ ProgramCall& ProgramCall::Window(const char* name, HWND window)
 {
     if (!recording) return *this;
     if (window == nullptr) return Add(name, "null");
-    const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(window);
-    if (!w) return Add(name, HexText(reinterpret_cast<std::uintptr_t>(window)));
-    if (w->topLevel) return Add(name, Escaped(w->title));
-    return Add(name, std::string(w->className) + "@" + std::to_string(w->x) + "," + std::to_string(w->y));
+    const std::optional<user32::WindowFacts> facts = user32::FindWindowFacts(window);
+    if (!facts) return Add(name, HexText(reinterpret_cast<std::uintptr_t>(window)));
+    if (facts->topLevel) return Add(name, Escaped(facts->title));
+    return Add(name, std::string(facts->className) + "@" + std::to_string(facts->x) + "," + std::to_string(facts->y));
 }
 
 ProgramCall& ProgramCall::Handle(const char* name, const void* handle)
@@ -277,23 +277,23 @@ ProgramCall& ProgramCall::PresentParameters(const D3DPRESENT_PARAMETERS* paramet
 {
     if (!recording) return *this;
     if (parameters == nullptr) return Add("parameters", "null");
-    const D3DPRESENT_PARAMETERS& p = *parameters;
-    Number("BackBufferWidth", p.BackBufferWidth);
-    Number("BackBufferHeight", p.BackBufferHeight);
-    Format("BackBufferFormat", p.BackBufferFormat);
-    Number("BackBufferCount", p.BackBufferCount);
-    Add("MultiSampleType", NamedOrNumber(Find(multiSampleNames, p.MultiSampleType), p.MultiSampleType));
-    Number("MultiSampleQuality", p.MultiSampleQuality);
-    Add("SwapEffect", NamedOrNumber(Find(swapEffectNames, p.SwapEffect), p.SwapEffect));
-    Window("hDeviceWindow", p.hDeviceWindow);
-    Number("Windowed", p.Windowed);
-    Number("EnableAutoDepthStencil", p.EnableAutoDepthStencil);
-    Format("AutoDepthStencilFormat", p.AutoDepthStencilFormat);
-    Hex("Flags", p.Flags);
-    Number("FullScreen_RefreshRateInHz", p.FullScreen_RefreshRateInHz);
-    return Add("PresentationInterval", Find(intervalNames, p.PresentationInterval)
-                                           ? Find(intervalNames, p.PresentationInterval)
-                                           : HexText(p.PresentationInterval));
+    const D3DPRESENT_PARAMETERS& values = *parameters;
+    Number("BackBufferWidth", values.BackBufferWidth);
+    Number("BackBufferHeight", values.BackBufferHeight);
+    Format("BackBufferFormat", values.BackBufferFormat);
+    Number("BackBufferCount", values.BackBufferCount);
+    Add("MultiSampleType", NamedOrNumber(Find(multiSampleNames, values.MultiSampleType), values.MultiSampleType));
+    Number("MultiSampleQuality", values.MultiSampleQuality);
+    Add("SwapEffect", NamedOrNumber(Find(swapEffectNames, values.SwapEffect), values.SwapEffect));
+    Window("hDeviceWindow", values.hDeviceWindow);
+    Number("Windowed", values.Windowed);
+    Number("EnableAutoDepthStencil", values.EnableAutoDepthStencil);
+    Format("AutoDepthStencilFormat", values.AutoDepthStencilFormat);
+    Hex("Flags", values.Flags);
+    Number("FullScreen_RefreshRateInHz", values.FullScreen_RefreshRateInHz);
+    return Add("PresentationInterval", Find(intervalNames, values.PresentationInterval)
+                                           ? Find(intervalNames, values.PresentationInterval)
+                                           : HexText(values.PresentationInterval));
 }
 
 void ProgramCall::Record()

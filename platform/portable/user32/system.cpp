@@ -57,8 +57,8 @@ const char* ResourceName(const void* handle)
     };
     const auto value = reinterpret_cast<std::uintptr_t>(handle);
     if (value == moduleBase) return "module";
-    for (const Known& k : known)
-        if (value == k.base + static_cast<std::uintptr_t>(k.id) * 4) return k.name;
+    for (const Known& entry : known)
+        if (value == entry.base + static_cast<std::uintptr_t>(entry.id) * 4) return entry.name;
     if (value >= stockBase && value < stockBase + std::size(stock) * 4 && (value - stockBase) % 4 == 0)
         return stock[(value - stockBase) / 4];
     return nullptr;
