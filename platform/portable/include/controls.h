@@ -25,7 +25,9 @@ constexpr RECT ComboFieldRect(int x, int y, int width)
 constexpr int ComboVisibleItems(int createdHeight, int itemCount)
 {
     int fit = (createdHeight - comboFieldHeight) / comboItemHeight;
-    if (fit < 1) fit = 1;
+    if (fit < 1) {
+        fit = 1;
+    }
     return itemCount < fit ? itemCount : fit;
 }
 

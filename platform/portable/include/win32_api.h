@@ -341,9 +341,14 @@ typedef GUID IID;
 #define REFIID const IID&
 inline bool IsEqualGUID(REFGUID rguid1, REFGUID rguid2)
 {
-    if (rguid1.Data1 != rguid2.Data1 || rguid1.Data2 != rguid2.Data2 || rguid1.Data3 != rguid2.Data3) return false;
-    for (int i = 0; i < 8; ++i)
-        if (rguid1.Data4[i] != rguid2.Data4[i]) return false;
+    if (rguid1.Data1 != rguid2.Data1 || rguid1.Data2 != rguid2.Data2 || rguid1.Data3 != rguid2.Data3) {
+        return false;
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (rguid1.Data4[i] != rguid2.Data4[i]) {
+            return false;
+        }
+    }
     return true;
 }
 inline bool operator==(REFGUID guidOne, REFGUID guidOther) { return IsEqualGUID(guidOne, guidOther); }

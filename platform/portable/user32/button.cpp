@@ -8,7 +8,9 @@ namespace portable::user32 {
 LRESULT CALLBACK ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Window* control = Lookup(window);
-    if (control == nullptr) return 0;
+    if (control == nullptr) {
+        return 0;
+    }
     ButtonState& button = control->button;
     auto inside = [control](LPARAM at) {
         const int x = static_cast<short>(LOWORD(at)), y = static_cast<short>(HIWORD(at));
@@ -17,7 +19,9 @@ LRESULT CALLBACK ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_LBUTTONDOWN:
         SetFocus(window);
-        if ((control = Lookup(window)) == nullptr) return 0;
+        if ((control = Lookup(window)) == nullptr) {
+            return 0;
+        }
         control->button.pressed = true;
         SetCapture(window);
         TellDriverChanged(*control);
@@ -29,12 +33,16 @@ LRESULT CALLBACK ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         }
         return 0;
     case WM_LBUTTONUP: {
-        if (TheState().capture != window) return 0;
+        if (TheState().capture != window) {
+            return 0;
+        }
         ReleaseCapture(window);
         const bool click = inside(lParam);
         button.pressed = false;
         TellDriverChanged(*control);
-        if (click) NotifyParent(*control, BN_CLICKED);
+        if (click) {
+            NotifyParent(*control, BN_CLICKED);
+        }
         return 0;
     }
     case WM_CAPTURECHANGED:

@@ -25,9 +25,15 @@ int VisibleItems(const Window& box) { return controls::ComboVisibleItems(box.com
 void KeepVisible(Window& box, int item)
 {
     const int shown = VisibleItems(box);
-    if (item < 0 || shown <= 0) return;
-    if (item < box.combo.topItem) box.combo.topItem = item;
-    if (item >= box.combo.topItem + shown) box.combo.topItem = item - shown + 1;
+    if (item < 0 || shown <= 0) {
+        return;
+    }
+    if (item < box.combo.topItem) {
+        box.combo.topItem = item;
+    }
+    if (item >= box.combo.topItem + shown) {
+        box.combo.topItem = item - shown + 1;
+    }
 }
 
 // Every index the box holds stays inside its list when items come or go, also while the
@@ -45,7 +51,9 @@ void FitIndices(Window& box)
 // An index into the list after the item at index was removed: -1 if it named that item.
 int AfterRemoval(int held, int index)
 {
-    if (held == index) return -1;
+    if (held == index) {
+        return -1;
+    }
     return held > index ? held - 1 : held;
 }
 
@@ -55,10 +63,14 @@ int AfterInsertion(int held, int index) { return held >= index ? held + 1 : held
 // The item under (x, y) in the combo box's own client coordinates, or -1.
 int ItemAt(const Window& box, int x, int y)
 {
-    if (!box.combo.dropped) return -1;
+    if (!box.combo.dropped) {
+        return -1;
+    }
     const RECT list =
         controls::ComboListRect(controls::ComboFieldRect(0, 0, box.width), VisibleItems(box), box.combo.listAbove);
-    if (!controls::Contains(list, x, y)) return -1;
+    if (!controls::Contains(list, x, y)) {
+        return -1;
+    }
     const int item = box.combo.topItem + (y - list.top) / comboItemHeight;
     return item < ItemCount(box) ? item : -1;
 }
@@ -68,9 +80,13 @@ int ItemAt(const Window& box, int x, int y)
 bool OpensAbove(Window& box)
 {
     const Window* top = TopLevelOf(&box);
-    if (top == nullptr) return false;
+    if (top == nullptr) {
+        return false;
+    }
     const std::optional<RECT> screen = Driver().ScreenArea(top->handle);
-    if (!screen) return false;
+    if (!screen) {
+        return false;
+    }
     const POINT origin = OriginInTopLevel(box);
     const RECT field = controls::ComboFieldRect(origin.x, origin.y, box.width);
     const RECT below = controls::ComboListRect(field, VisibleItems(box));
@@ -82,7 +98,9 @@ bool OpensAbove(Window& box)
 bool Notify(HWND handle, int code)
 {
     Window* box = Lookup(handle);
-    if (box == nullptr) return false;
+    if (box == nullptr) {
+        return false;
+    }
     NotifyParent(*box, code);
     return Lookup(handle) != nullptr;
 }
@@ -90,8 +108,12 @@ bool Notify(HWND handle, int code)
 void Open(HWND handle)
 {
     Window* box = Lookup(handle);
-    if (box == nullptr || box->combo.dropped) return;
-    if (!Notify(handle, CBN_DROPDOWN)) return;
+    if (box == nullptr || box->combo.dropped) {
+        return;
+    }
+    if (!Notify(handle, CBN_DROPDOWN)) {
+        return;
+    }
     box = Lookup(handle);
     box->combo.dropped = true;
     box->combo.listAbove = OpensAbove(*box);
@@ -117,27 +139,41 @@ void CloseList(Window& box)
 void CloseAccepting(HWND handle, int item)
 {
     Window* box = Lookup(handle);
-    if (box == nullptr || !box->combo.dropped) return;
+    if (box == nullptr || !box->combo.dropped) {
+        return;
+    }
     // Keys moved the selection already, each with its own notification.
     const int before = box->combo.selection;
-    if (item >= 0) box->combo.selection = item;
+    if (item >= 0) {
+        box->combo.selection = item;
+    }
     const int after = box->combo.selection;
     CloseList(*box);
-    if (!Notify(handle, CBN_SELENDOK) || !Notify(handle, CBN_CLOSEUP)) return;
-    if (after != before) Notify(handle, CBN_SELCHANGE);
+    if (!Notify(handle, CBN_SELENDOK) || !Notify(handle, CBN_CLOSEUP)) {
+        return;
+    }
+    if (after != before) {
+        Notify(handle, CBN_SELCHANGE);
+    }
 }
 
 // Closes the open list restoring the selection it had when it opened.
 void CloseCancelling(HWND handle)
 {
     Window* box = Lookup(handle);
-    if (box == nullptr || !box->combo.dropped) return;
+    if (box == nullptr || !box->combo.dropped) {
+        return;
+    }
     const int restored = box->combo.selectionWhenOpened;
     const bool changed = box->combo.selection != restored;
     box->combo.selection = restored;
     CloseList(*box);
-    if (!Notify(handle, CBN_SELENDCANCEL) || !Notify(handle, CBN_CLOSEUP)) return;
-    if (changed) Notify(handle, CBN_SELCHANGE);
+    if (!Notify(handle, CBN_SELENDCANCEL) || !Notify(handle, CBN_CLOSEUP)) {
+        return;
+    }
+    if (changed) {
+        Notify(handle, CBN_SELCHANGE);
+    }
 }
 
 // The item the keyboard moves from: the open list's highlight, else the selection.
@@ -157,16 +193,22 @@ void MoveTo(Window& box, int item)
     const bool changed = item != box.combo.selection;
     box.combo.selection = item;
     TellDriverChanged(box);
-    if (!changed) return;
+    if (!changed) {
+        return;
+    }
     const HWND handle = box.handle;
-    if (!dropped && !Notify(handle, CBN_SELENDOK)) return;
+    if (!dropped && !Notify(handle, CBN_SELENDOK)) {
+        return;
+    }
     Notify(handle, CBN_SELCHANGE);
 }
 
 void Step(HWND handle, int direction)
 {
     Window* box = Lookup(handle);
-    if (box == nullptr || ItemCount(*box) == 0) return;
+    if (box == nullptr || ItemCount(*box) == 0) {
+        return;
+    }
     const int current = KeyboardItem(*box);
     MoveTo(*box, current < 0 ? 0 : std::clamp(current + direction, 0, ItemCount(*box) - 1));
 }
@@ -176,8 +218,9 @@ void Step(HWND handle, int direction)
 // the four pairs that sit elsewhere.
 unsigned char Lowercase(unsigned char character)
 {
-    if ((character >= 'A' && character <= 'Z') || (character >= 0xC0 && character <= 0xDE && character != 0xD7))
+    if ((character >= 'A' && character <= 'Z') || (character >= 0xC0 && character <= 0xDE && character != 0xD7)) {
         return static_cast<unsigned char>(character + 0x20);
+    }
     switch (character) {
     case 0x8A: return 0x9A;  // S with caron
     case 0x8C: return 0x9C;  // OE
@@ -197,7 +240,9 @@ int ItemStartingWith(const Window& box, int after, unsigned char character)
     for (int step = 1; step <= count; ++step) {
         const int item = (std::max(after, -1) + step) % count;
         const std::string& text = box.combo.items[static_cast<std::size_t>(item)];
-        if (!text.empty() && Lowercase(static_cast<unsigned char>(text[0])) == wanted) return item;
+        if (!text.empty() && Lowercase(static_cast<unsigned char>(text[0])) == wanted) {
+            return item;
+        }
     }
     return -1;
 }
@@ -206,9 +251,13 @@ void TypeCharacter(HWND handle, unsigned char character)
 {
     Window* box = Lookup(handle);
     // Return, Escape, Backspace and Tab come as characters too; they name no item.
-    if (box == nullptr || character < 0x20 || ItemCount(*box) == 0) return;
+    if (box == nullptr || character < 0x20 || ItemCount(*box) == 0) {
+        return;
+    }
     const int item = ItemStartingWith(*box, KeyboardItem(*box), character);
-    if (item >= 0) MoveTo(*box, item);
+    if (item >= 0) {
+        MoveTo(*box, item);
+    }
 }
 
 // The open list scrolls by rows, its highlight staying on its item.
@@ -216,7 +265,9 @@ void ScrollList(Window& box, int rows)
 {
     const int lastTop = std::max(0, ItemCount(box) - VisibleItems(box));
     const int top = std::clamp(box.combo.topItem + rows, 0, lastTop);
-    if (top == box.combo.topItem) return;
+    if (top == box.combo.topItem) {
+        return;
+    }
     box.combo.topItem = top;
     TellDriverChanged(box);
 }
@@ -227,14 +278,20 @@ void ScrollList(Window& box, int rows)
 void TurnWheel(HWND handle, int turn)
 {
     Window* box = Lookup(handle);
-    if (box == nullptr) return;
+    if (box == nullptr) {
+        return;
+    }
     ComboState& combo = box->combo;
     // Turning back throws away what was left of the other direction.
-    if ((combo.wheelTurn > 0 && turn < 0) || (combo.wheelTurn < 0 && turn > 0)) combo.wheelTurn = 0;
+    if ((combo.wheelTurn > 0 && turn < 0) || (combo.wheelTurn < 0 && turn > 0)) {
+        combo.wheelTurn = 0;
+    }
     combo.wheelTurn += turn;
     const int notches = combo.wheelTurn / WHEEL_DELTA;
     combo.wheelTurn -= notches * WHEEL_DELTA;
-    if (notches == 0) return;
+    if (notches == 0) {
+        return;
+    }
     if (combo.dropped) {
         ScrollList(*box, -notches);
         return;
@@ -242,7 +299,9 @@ void TurnWheel(HWND handle, int turn)
     // Notch by notch, each selection with its own notification, as many key presses would.
     const int direction = notches > 0 ? -1 : +1;
     for (int notch = 0; notch < std::abs(notches); ++notch) {
-        if (Lookup(handle) == nullptr) return;
+        if (Lookup(handle) == nullptr) {
+            return;
+        }
         Step(handle, direction);
     }
 }
@@ -251,8 +310,12 @@ LRESULT InsertItem(Window& box, int index, LPARAM text)
 {
     const char* itemText = reinterpret_cast<const char*>(text);
     auto& items = box.combo.items;
-    if (index < -1 || index > ItemCount(box)) return CB_ERR;
-    if (index == -1) index = ItemCount(box);
+    if (index < -1 || index > ItemCount(box)) {
+        return CB_ERR;
+    }
+    if (index == -1) {
+        index = ItemCount(box);
+    }
     try {
         items.insert(items.begin() + index, itemText != nullptr ? itemText : "");
     } catch (const std::bad_alloc&) {
@@ -280,7 +343,9 @@ void InitialiseComboBox(Window& box, const CREATESTRUCTA& create)
 LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Window* box = Lookup(window);
-    if (box == nullptr) return 0;
+    if (box == nullptr) {
+        return 0;
+    }
     ComboState& combo = box->combo;
     const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
     switch (message) {
@@ -289,13 +354,17 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
     case CB_INSERTSTRING:
         return InsertItem(*box, index, lParam);
     case CB_DELETESTRING: {
-        if (index < 0 || index >= ItemCount(*box)) return CB_ERR;
+        if (index < 0 || index >= ItemCount(*box)) {
+            return CB_ERR;
+        }
         combo.items.erase(combo.items.begin() + index);
         combo.selection = AfterRemoval(combo.selection, index);
         combo.selectionWhenOpened = AfterRemoval(combo.selectionWhenOpened, index);
         combo.pressedItem = AfterRemoval(combo.pressedItem, index);
         // The open list keeps a highlight on the item that took the deleted one's place.
-        if (combo.highlight > index) --combo.highlight;
+        if (combo.highlight > index) {
+            --combo.highlight;
+        }
         FitIndices(*box);
         TellDriverChanged(*box);
         return ItemCount(*box);
@@ -319,11 +388,15 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         TellDriverChanged(*box);
         return index;
     case CB_GETLBTEXTLEN:
-        if (index < 0 || index >= ItemCount(*box)) return CB_ERR;
+        if (index < 0 || index >= ItemCount(*box)) {
+            return CB_ERR;
+        }
         return static_cast<LRESULT>(combo.items[static_cast<std::size_t>(index)].size());
     case CB_GETLBTEXT: {
         char* out = reinterpret_cast<char*>(lParam);
-        if (index < 0 || index >= ItemCount(*box) || out == nullptr) return CB_ERR;
+        if (index < 0 || index >= ItemCount(*box) || out == nullptr) {
+            return CB_ERR;
+        }
         const std::string& item = combo.items[static_cast<std::size_t>(index)];
         std::memcpy(out, item.c_str(), item.size() + 1);
         return static_cast<LRESULT>(item.size());
@@ -352,9 +425,13 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         if (!combo.dropped) {
             SetFocus(window);
             box = Lookup(window);
-            if (box == nullptr || TheState().focus != window) return 0;
+            if (box == nullptr || TheState().focus != window) {
+                return 0;
+            }
             Open(window);
-            if ((box = Lookup(window)) != nullptr && box->combo.dropped) box->combo.tracking = true;
+            if ((box = Lookup(window)) != nullptr && box->combo.dropped) {
+                box->combo.tracking = true;
+            }
             return 0;
         }
         const int item = ItemAt(*box, x, y);
@@ -382,7 +459,9 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         const bool chosen = item >= 0 && (combo.tracking || combo.pressedItem == item);
         combo.tracking = false;
         combo.pressedItem = -1;
-        if (chosen) CloseAccepting(window, item);
+        if (chosen) {
+            CloseAccepting(window, item);
+        }
         return 0;
     }
     case WM_KEYDOWN:
@@ -390,10 +469,14 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         case VK_UP: Step(window, -1); break;
         case VK_DOWN: Step(window, +1); break;
         case VK_RETURN:
-            if (combo.dropped) CloseAccepting(window, combo.highlight);
+            if (combo.dropped) {
+                CloseAccepting(window, combo.highlight);
+            }
             break;
         case VK_ESCAPE:
-            if (combo.dropped) CloseCancelling(window);
+            if (combo.dropped) {
+                CloseCancelling(window);
+            }
             break;
         default: break;
         }
@@ -410,7 +493,9 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         return 0;
     case WM_CAPTURECHANGED:
         // The system took the mouse (the window is being moved): the list closes as it was.
-        if (combo.dropped) CloseCancelling(window);
+        if (combo.dropped) {
+            CloseCancelling(window);
+        }
         return 0;
     case WM_KILLFOCUS:
         combo.wheelTurn = 0;
@@ -421,7 +506,9 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         } else if (!Notify(window, CBN_SELENDCANCEL)) {
             return 0;
         }
-        if ((box = Lookup(window)) == nullptr) return 0;
+        if ((box = Lookup(window)) == nullptr) {
+            return 0;
+        }
         TellDriverChanged(*box);
         Notify(window, CBN_KILLFOCUS);
         return 0;

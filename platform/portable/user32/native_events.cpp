@@ -15,18 +15,31 @@ WPARAM MouseKeyState()
 {
     const State& state = TheState();
     WPARAM keyState = 0;
-    if (state.mouseButtons[0] & 0x80) keyState |= MK_LBUTTON;
-    if (state.mouseButtons[1] & 0x80) keyState |= MK_RBUTTON;
-    if (state.mouseButtons[2] & 0x80) keyState |= MK_MBUTTON;
-    if (state.ShiftDown()) keyState |= MK_SHIFT;
-    if (state.ControlDown()) keyState |= MK_CONTROL;
+    if (state.mouseButtons[0] & 0x80) {
+        keyState |= MK_LBUTTON;
+    }
+    if (state.mouseButtons[1] & 0x80) {
+        keyState |= MK_RBUTTON;
+    }
+    if (state.mouseButtons[2] & 0x80) {
+        keyState |= MK_MBUTTON;
+    }
+    if (state.ShiftDown()) {
+        keyState |= MK_SHIFT;
+    }
+    if (state.ControlDown()) {
+        keyState |= MK_CONTROL;
+    }
     return keyState;
 }
 
 bool ShownInside(const Window& control)
 {
-    for (const Window* window = &control; window != nullptr && !window->IsTopLevel(); window = Lookup(window->parent))
-        if (!(window->style & WS_VISIBLE)) return false;
+    for (const Window* window = &control; window != nullptr && !window->IsTopLevel(); window = Lookup(window->parent)) {
+        if (!(window->style & WS_VISIBLE)) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -36,7 +49,9 @@ Window* ChildAt(Window& parent, int x, int y)
 {
     for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it) {
         Window* child = Lookup(*it);
-        if (child == nullptr || !(child->style & WS_VISIBLE)) continue;
+        if (child == nullptr || !(child->style & WS_VISIBLE)) {
+            continue;
+        }
         const POINT origin = OriginInTopLevel(*child);
         const RECT area{origin.x, origin.y, origin.x + child->width, origin.y + child->height};
         if (controls::Contains(area, x, y)) {
@@ -54,7 +69,9 @@ Window* MouseTarget(Window& top, int x, int y, LPARAM& at)
     Window* target = Lookup(state.capture);
     if (target == nullptr) {
         target = ChildAt(top, x, y);
-        if (target == nullptr) target = &top;
+        if (target == nullptr) {
+            target = &top;
+        }
     }
     const POINT origin = OriginInTopLevel(*target);
     Window* targetTop = TopLevelOf(target);
@@ -80,9 +97,15 @@ bool VisitControls(Window& window, Visitor&& visit)
 {
     for (HWND handle : window.children) {
         Window* child = Lookup(handle);
-        if (child == nullptr) continue;
-        if (child->windowClass->builtin != BuiltinClass::None && visit(*child)) return true;
-        if (VisitControls(*child, visit)) return true;
+        if (child == nullptr) {
+            continue;
+        }
+        if (child->windowClass->builtin != BuiltinClass::None && visit(*child)) {
+            return true;
+        }
+        if (VisitControls(*child, visit)) {
+            return true;
+        }
     }
     return false;
 }
@@ -95,12 +118,18 @@ void KeyEvent(bool down, UINT virtualKey, UINT scanCode, bool extended, bool rep
     const UINT index = DirectInputKey(KeyScan{scanCode, extended});
     const bool wasDown = (state.keys[index] & 0x80) != 0;
     state.keys[index] = down ? 0x80 : 0;
-    if (!state.appActive) return;
+    if (!state.appActive) {
+        return;
+    }
     HWND target = state.focus != nullptr ? state.focus : state.activeWindow;
-    if (target == nullptr) return;
+    if (target == nullptr) {
+        return;
+    }
     DWORD flags = 1 | ((scanCode & 0xFF) << 16) | (extended ? 1u << 24 : 0u);
     if (down) {
-        if (repeat || wasDown) flags |= 1u << 30;
+        if (repeat || wasDown) {
+            flags |= 1u << 30;
+        }
     } else {
         flags |= (1u << 30) | (1u << 31);
     }
@@ -110,7 +139,9 @@ void KeyEvent(bool down, UINT virtualKey, UINT scanCode, bool extended, bool rep
 void MouseMove(HWND window, int x, int y)
 {
     Window* top = VisibleTopLevel(window);
-    if (top == nullptr) return;
+    if (top == nullptr) {
+        return;
+    }
     LPARAM at = 0;
     Window* target = MouseTarget(*top, x, y, at);
     PostInput(target->handle, WM_MOUSEMOVE, MouseKeyState(), at);
@@ -119,19 +150,27 @@ void MouseMove(HWND window, int x, int y)
 void MouseButton(HWND window, int button, bool down, int x, int y)
 {
     State& state = TheState();
-    if (button < 0 || button > 3) return;
+    if (button < 0 || button > 3) {
+        return;
+    }
     state.mouseButtons[button] = down ? 0x80 : 0;
     Window* top = VisibleTopLevel(window);
-    if (top == nullptr) return;
+    if (top == nullptr) {
+        return;
+    }
     if (down && (!state.appActive || state.activeWindow != window)) {
         LayerCall call;
         ActivateWindow(window, true);
-        if ((top = VisibleTopLevel(window)) == nullptr) return;
+        if ((top = VisibleTopLevel(window)) == nullptr) {
+            return;
+        }
     }
     static const UINT downMessages[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, 0};
     static const UINT upMessages[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, 0};
     const UINT message = down ? downMessages[button] : upMessages[button];
-    if (message == 0) return;
+    if (message == 0) {
+        return;
+    }
     LPARAM at = 0;
     Window* target = MouseTarget(*top, x, y, at);
     PostInput(target->handle, message, MouseKeyState(), at);
@@ -140,9 +179,13 @@ void MouseButton(HWND window, int button, bool down, int x, int y)
 void MouseWheel(int delta)
 {
     State& state = TheState();
-    if (!state.appActive) return;
+    if (!state.appActive) {
+        return;
+    }
     HWND target = state.focus != nullptr ? state.focus : state.activeWindow;
-    if (target == nullptr) return;
+    if (target == nullptr) {
+        return;
+    }
     const POINT at = Driver().CursorPosition();
     PostInput(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(MouseKeyState()), static_cast<WORD>(delta)),
               MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
@@ -150,7 +193,9 @@ void MouseWheel(int delta)
 
 void CloseRequest(HWND window)
 {
-    if (VisibleTopLevel(window) == nullptr) return;
+    if (VisibleTopLevel(window) == nullptr) {
+        return;
+    }
     // As the system's close box does: a system command, whose default handling sends the
     // WM_CLOSE, so that a procedure sees both, in that order.
     PostInput(window, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -165,22 +210,29 @@ void FocusChange(HWND window, bool gained)
         return;
     }
     HWND target = VisibleTopLevel(window) != nullptr ? window : state.lastActiveWindow;
-    if (VisibleTopLevel(target) == nullptr) target = nullptr;
+    if (VisibleTopLevel(target) == nullptr) {
+        target = nullptr;
+    }
     if (target == nullptr) {
-        for (HWND handle : state.topLevels)
+        for (HWND handle : state.topLevels) {
             if (VisibleTopLevel(handle) != nullptr) {
                 target = handle;
                 break;
             }
+        }
     }
-    if (target != nullptr) ActivateWindow(target, false);
+    if (target != nullptr) {
+        ActivateWindow(target, false);
+    }
 }
 
 void MovedOrMinimised(HWND window)
 {
     LayerCall call;
     State& state = TheState();
-    if (state.capture == nullptr || !IsDescendant(state.capture, window)) return;
+    if (state.capture == nullptr || !IsDescendant(state.capture, window)) {
+        return;
+    }
     // The system's move takes the mouse for itself, and tells the window that held it.
     const HWND holder = state.capture;
     state.capture = nullptr;
@@ -204,7 +256,9 @@ HWND FindTopLevelWindow(std::string_view title)
     const State& state = TheState();
     for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
         const Window& window = *it->second;
-        if (window.IsTopLevel() && window.visible && !window.destroying && window.title == title) return window.handle;
+        if (window.IsTopLevel() && window.visible && !window.destroying && window.title == title) {
+            return window.handle;
+        }
     }
     return nullptr;
 }
@@ -212,22 +266,30 @@ HWND FindTopLevelWindow(std::string_view title)
 int ControlCount(HWND topLevel)
 {
     int count = 0;
-    if (Window* top = Lookup(topLevel)) VisitControls(*top, [&count](Window&) { ++count; return false; });
+    if (Window* top = Lookup(topLevel)) {
+        VisitControls(*top, [&count](Window&) { ++count; return false; });
+    }
     return count;
 }
 
 bool GetControl(HWND topLevel, int index, ControlView& view)
 {
     Window* top = Lookup(topLevel);
-    if (top == nullptr || index < 0) return false;
+    if (top == nullptr || index < 0) {
+        return false;
+    }
     Window* found = nullptr;
     int seen = 0;
     VisitControls(*top, [&](Window& candidate) {
-        if (seen++ != index) return false;
+        if (seen++ != index) {
+            return false;
+        }
         found = &candidate;
         return true;
     });
-    if (found == nullptr) return false;
+    if (found == nullptr) {
+        return false;
+    }
     const Window& control = *found;
     const POINT origin = OriginInTopLevel(control);
     view = ControlView{};
@@ -243,9 +305,12 @@ bool GetControl(HWND topLevel, int index, ControlView& view)
         const ComboState& combo = control.combo;
         view.items = combo.items;
         view.selection = combo.selection;
-        if (combo.selection >= static_cast<int>(combo.items.size()))
+        if (combo.selection >= static_cast<int>(combo.items.size())) {
             Fatal("a combo box's selection lies past the end of its list");
-        if (combo.selection >= 0) view.text = combo.items[static_cast<std::size_t>(combo.selection)];
+        }
+        if (combo.selection >= 0) {
+            view.text = combo.items[static_cast<std::size_t>(combo.selection)];
+        }
         view.dropped = combo.dropped;
         view.highlight = combo.highlight;
         view.topItem = combo.topItem;

@@ -22,12 +22,16 @@ LayerCall::LayerCall() { ++TheState().callDepth; }
 LayerCall::~LayerCall()
 {
     State& state = TheState();
-    if (--state.callDepth == 0) state.destroyed.clear();
+    if (--state.callDepth == 0) {
+        state.destroyed.clear();
+    }
 }
 
 Window* Lookup(HWND window)
 {
-    if (window == nullptr) return nullptr;
+    if (window == nullptr) {
+        return nullptr;
+    }
     State& state = TheState();
     auto found = state.windows.find(reinterpret_cast<std::uintptr_t>(window));
     return found == state.windows.end() ? nullptr : found->second.get();
@@ -35,14 +39,19 @@ Window* Lookup(HWND window)
 
 Window* TopLevelOf(Window* window)
 {
-    while (window != nullptr && window->parent != nullptr) window = Lookup(window->parent);
+    while (window != nullptr && window->parent != nullptr) {
+        window = Lookup(window->parent);
+    }
     return window;
 }
 
 bool IsDescendant(HWND window, HWND ancestor)
 {
-    for (Window* current = Lookup(window); current != nullptr; current = Lookup(current->parent))
-        if (current->handle == ancestor) return true;
+    for (Window* current = Lookup(window); current != nullptr; current = Lookup(current->parent)) {
+        if (current->handle == ancestor) {
+            return true;
+        }
+    }
     return false;
 }
 
@@ -60,13 +69,17 @@ POINT OriginInTopLevel(const Window& window)
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Window* target = Lookup(window);
-    if (target == nullptr) return 0;
+    if (target == nullptr) {
+        return 0;
+    }
     LayerCall call;
     WNDPROC procedure = target->windowClass->proc;
     Observer().MessageDelivered(window, message, wParam, lParam);
     const bool programs = target->windowClass->builtin == BuiltinClass::None;
     ProgramCode program(programs);
-    if (!programs) return procedure(window, message, wParam, lParam);
+    if (!programs) {
+        return procedure(window, message, wParam, lParam);
+    }
     try {
         return procedure(window, message, wParam, lParam);
     } catch (...) {
@@ -86,7 +99,9 @@ void SetCapture(HWND window) { TheState().capture = window; }
 void ReleaseCapture(HWND window)
 {
     State& state = TheState();
-    if (state.capture == window) state.capture = nullptr;
+    if (state.capture == window) {
+        state.capture = nullptr;
+    }
 }
 
 LRESULT DefControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -102,13 +117,17 @@ LRESULT DefControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 void TellDriverChanged(Window& window)
 {
-    if (Window* top = TopLevelOf(&window); top != nullptr && top->nativeCreated) Driver().WindowChanged(top->handle);
+    if (Window* top = TopLevelOf(&window); top != nullptr && top->nativeCreated) {
+        Driver().WindowChanged(top->handle);
+    }
 }
 
 std::optional<WindowFacts> FindWindowFacts(HWND window)
 {
     const Window* found = Lookup(window);
-    if (found == nullptr) return std::nullopt;
+    if (found == nullptr) {
+        return std::nullopt;
+    }
     WindowFacts facts;
     facts.topLevel = found->IsTopLevel();
     facts.nativeWindow = found->nativeCreated;
@@ -129,7 +148,9 @@ void NotifyForegroundChange()
 {
     // By index: a listener may register another one.
     const auto& listeners = TheState().foregroundListeners;
-    for (std::size_t i = 0; i < listeners.size(); ++i) listeners[i]();
+    for (std::size_t i = 0; i < listeners.size(); ++i) {
+        listeners[i]();
+    }
 }
 
 const WindowClass* FindClass(LPCSTR name)
@@ -138,8 +159,9 @@ const WindowClass* FindClass(LPCSTR name)
     const bool byAtom = IS_INTRESOURCE(name);
     const ATOM atom = byAtom ? static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name)) : 0;
     for (const auto& windowClass : state.classes) {
-        if (byAtom ? windowClass->atom == atom : strcasecmp(windowClass->name.c_str(), name) == 0)
+        if (byAtom ? windowClass->atom == atom : strcasecmp(windowClass->name.c_str(), name) == 0) {
             return windowClass.get();
+        }
     }
     return nullptr;
 }
@@ -147,7 +169,9 @@ const WindowClass* FindClass(LPCSTR name)
 void RegisterBuiltinClasses()
 {
     State& state = TheState();
-    if (!state.classes.empty()) return;
+    if (!state.classes.empty()) {
+        return;
+    }
     auto add = [&state](const char* name, WNDPROC proc, BuiltinClass builtin) {
         auto windowClass = std::make_unique<WindowClass>();
         windowClass->name = name;
@@ -173,7 +197,9 @@ HWND NextActivationCandidate(HWND except)
 {
     for (HWND handle : TheState().topLevels) {
         Window* candidate = Lookup(handle);
-        if (handle != except && candidate != nullptr && candidate->visible && !candidate->destroying) return handle;
+        if (handle != except && candidate != nullptr && candidate->visible && !candidate->destroying) {
+            return handle;
+        }
     }
     return nullptr;
 }
@@ -212,7 +238,9 @@ void SendActivateApp(bool active)
 {
     // A copy: the procedures may create or destroy windows.
     const WindowSnapshot order(TheState().topLevels);
-    for (HWND handle : order) CallProcedure(handle, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+    for (HWND handle : order) {
+        CallProcedure(handle, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+    }
 }
 
 // The window loses the activation without the application losing the focus.
@@ -229,12 +257,18 @@ void LeaveActiveWindow(HWND leaving)
 
 void SendDestroyTree(HWND window)
 {
-    if (Lookup(window) == nullptr) return;
+    if (Lookup(window) == nullptr) {
+        return;
+    }
     CallProcedure(window, WM_DESTROY, 0, 0);
     Window* found = Lookup(window);
-    if (found == nullptr) return;
+    if (found == nullptr) {
+        return;
+    }
     const WindowSnapshot children(found->children);
-    for (HWND child : children) SendDestroyTree(child);
+    for (HWND child : children) {
+        SendDestroyTree(child);
+    }
 }
 
 // Takes the window and everything inside it out of existence, without messages.
@@ -242,22 +276,36 @@ void RemoveTree(HWND window)
 {
     State& state = TheState();
     Window* removed = Lookup(window);
-    if (removed == nullptr) return;
+    if (removed == nullptr) {
+        return;
+    }
     const WindowSnapshot children(removed->children);
-    for (HWND child : children) RemoveTree(child);
+    for (HWND child : children) {
+        RemoveTree(child);
+    }
     if (Window* parent = Lookup(removed->parent)) {
         auto& siblings = parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
     }
-    if (removed->nativeCreated) Driver().DestroyNativeWindow(window);
+    if (removed->nativeCreated) {
+        Driver().DestroyNativeWindow(window);
+    }
     removed->nativeCreated = false;
     removed->alive = false;
     auto& order = state.topLevels;
     order.erase(std::remove(order.begin(), order.end(), window), order.end());
-    if (state.focus == window) state.focus = nullptr;
-    if (state.capture == window) state.capture = nullptr;
-    if (state.activeWindow == window) state.activeWindow = nullptr;
-    if (state.lastActiveWindow == window) state.lastActiveWindow = nullptr;
+    if (state.focus == window) {
+        state.focus = nullptr;
+    }
+    if (state.capture == window) {
+        state.capture = nullptr;
+    }
+    if (state.activeWindow == window) {
+        state.activeWindow = nullptr;
+    }
+    if (state.lastActiveWindow == window) {
+        state.lastActiveWindow = nullptr;
+    }
     // Windows drops what was queued for a window that is gone.
     auto forWindow = [window](const MSG& msg) { return msg.hwnd == window; };
     state.posted.erase(std::remove_if(state.posted.begin(), state.posted.end(), forWindow), state.posted.end());
@@ -275,16 +323,22 @@ void ShowTopLevel(Window& window, bool activate)
         window.needsPaint = true;
         Driver().ShowNativeWindow(handle, true);
     }
-    if (activate) ActivateWindow(handle, false);
+    if (activate) {
+        ActivateWindow(handle, false);
+    }
 }
 
 void HideTopLevel(Window& window)
 {
-    if (!window.visible) return;
+    if (!window.visible) {
+        return;
+    }
     const HWND handle = window.handle;
     window.visible = false;
     Driver().ShowNativeWindow(handle, false);
-    if (TheState().activeWindow == handle) LeaveActiveWindow(handle);
+    if (TheState().activeWindow == handle) {
+        LeaveActiveWindow(handle);
+    }
 }
 
 }  // namespace
@@ -293,15 +347,23 @@ void ActivateWindow(HWND window, bool byClick)
 {
     State& state = TheState();
     Window* activated = Lookup(window);
-    if (activated == nullptr || !activated->IsTopLevel() || activated->destroying) return;
-    if (state.appActive && state.activeWindow == window) return;
+    if (activated == nullptr || !activated->IsTopLevel() || activated->destroying) {
+        return;
+    }
+    if (state.appActive && state.activeWindow == window) {
+        return;
+    }
     const bool appWasActive = state.appActive;
     const HWND previous = state.activeWindow;
     if (previous != nullptr && previous != window) {
-        if (Window* previousWindow = Lookup(previous)) previousWindow->lastFocus = state.focus;
+        if (Window* previousWindow = Lookup(previous)) {
+            previousWindow->lastFocus = state.focus;
+        }
         CallProcedure(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
     }
-    if (Lookup(window) == nullptr) return;
+    if (Lookup(window) == nullptr) {
+        return;
+    }
     state.activeWindow = window;
     state.lastActiveWindow = window;
     state.appActive = true;
@@ -313,23 +375,37 @@ void ActivateWindow(HWND window, bool byClick)
     } else if (first) {
         CallProcedure(window, WM_ACTIVATEAPP, TRUE, 0);
     }
-    if (Lookup(window) == nullptr) return;
+    if (Lookup(window) == nullptr) {
+        return;
+    }
     CallProcedure(window, WM_ACTIVATE, byClick ? WA_CLICKACTIVE : WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
     activated = Lookup(window);
-    if (activated == nullptr || state.activeWindow != window) return;
+    if (activated == nullptr || state.activeWindow != window) {
+        return;
+    }
     HWND target = activated->lastFocus;
-    if (target == nullptr || !IsDescendant(target, window)) target = window;
-    if (!IsDescendant(state.focus, window)) SetFocusTo(target);
+    if (target == nullptr || !IsDescendant(target, window)) {
+        target = window;
+    }
+    if (!IsDescendant(state.focus, window)) {
+        SetFocusTo(target);
+    }
     NotifyForegroundChange();
 }
 
 void DeactivateApp()
 {
     State& state = TheState();
-    if (!state.appActive) return;
+    if (!state.appActive) {
+        return;
+    }
     const HWND active = state.activeWindow;
-    if (Window* window = Lookup(active)) window->lastFocus = state.focus;
-    if (active != nullptr) CallProcedure(active, WM_ACTIVATE, WA_INACTIVE, 0);
+    if (Window* window = Lookup(active)) {
+        window->lastFocus = state.focus;
+    }
+    if (active != nullptr) {
+        CallProcedure(active, WM_ACTIVATE, WA_INACTIVE, 0);
+    }
     state.appActive = false;
     state.activeWindow = nullptr;
     SendActivateApp(false);
@@ -345,12 +421,19 @@ HWND SetFocusTo(HWND window)
 {
     State& state = TheState();
     const HWND previous = state.focus;
-    if (window == previous) return previous;
+    if (window == previous) {
+        return previous;
+    }
     state.focus = window;
-    if (Window* top = TopLevelOf(Lookup(window))) top->lastFocus = window;
-    if (previous != nullptr) CallProcedure(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
-    if (window != nullptr && state.focus == window)
+    if (Window* top = TopLevelOf(Lookup(window))) {
+        top->lastFocus = window;
+    }
+    if (previous != nullptr) {
+        CallProcedure(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    }
+    if (window != nullptr && state.focus == window) {
         CallProcedure(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    }
     return previous;
 }
 
@@ -387,13 +470,17 @@ ATOM WINAPI RegisterClassExA(CONST WNDCLASSEXA* lpwcx)
         entry.Record();
         RegisterBuiltinClasses();
         if (lpwcx == nullptr || lpwcx->cbSize != sizeof(WNDCLASSEXA) || lpwcx->lpszClassName == nullptr ||
-            IS_INTRESOURCE(lpwcx->lpszClassName) || lpwcx->lpfnWndProc == nullptr)
+            IS_INTRESOURCE(lpwcx->lpszClassName) || lpwcx->lpfnWndProc == nullptr) {
             return 0;
-        if (ShouldFail("RegisterClassExA", lpwcx->lpszClassName)) return 0;
+        }
+        if (ShouldFail("RegisterClassExA", lpwcx->lpszClassName)) {
+            return 0;
+        }
         State& state = TheState();
         if (const WindowClass* existing = FindClass(lpwcx->lpszClassName);
-            existing != nullptr && existing->builtin == BuiltinClass::None)
+            existing != nullptr && existing->builtin == BuiltinClass::None) {
             return 0;  // ERROR_CLASS_ALREADY_EXISTS
+        }
         auto windowClass = std::make_unique<WindowClass>();
         windowClass->name = lpwcx->lpszClassName;
         windowClass->atom = state.nextAtom++;
@@ -427,16 +514,25 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
             .Handle("param", lpParam)
             .Record();
         RegisterBuiltinClasses();
-        if (lpClassName == nullptr) return nullptr;
-        LayerCall call;
-        if (ShouldFail("CreateWindowExA", IS_INTRESOURCE(lpClassName) ? std::string_view{} : lpClassName))
+        if (lpClassName == nullptr) {
             return nullptr;
+        }
+        LayerCall call;
+        if (ShouldFail("CreateWindowExA", IS_INTRESOURCE(lpClassName) ? std::string_view{} : lpClassName)) {
+            return nullptr;
+        }
         const WindowClass* windowClass = FindClass(lpClassName);
-        if (windowClass == nullptr) return nullptr;  // ERROR_CANNOT_FIND_WND_CLASS
+        if (windowClass == nullptr) {
+            return nullptr;  // ERROR_CANNOT_FIND_WND_CLASS
+        }
         const bool child = (dwStyle & WS_CHILD) != 0;
         Window* parent = Lookup(hWndParent);
-        if (hWndParent != nullptr && (parent == nullptr || parent->destroying)) return nullptr;
-        if (child && parent == nullptr) return nullptr;  // ERROR_TLW_WITH_WSCHILD
+        if (hWndParent != nullptr && (parent == nullptr || parent->destroying)) {
+            return nullptr;
+        }
+        if (child && parent == nullptr) {
+            return nullptr;  // ERROR_TLW_WITH_WSCHILD
+        }
 
         State& state = TheState();
         auto owned = std::make_unique<Window>();
@@ -465,14 +561,17 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         }
         if (!child) {
             if (!Driver().CreateNativeWindow(handle, window.title.c_str(), window.x, window.y, window.width,
-                                             window.height))
+                                             window.height)) {
                 return nullptr;
+            }
             window.nativeCreated = true;
         }
         try {
             state.windows.emplace(reinterpret_cast<std::uintptr_t>(handle), std::move(owned));
         } catch (...) {
-            if (window.nativeCreated) Driver().DestroyNativeWindow(handle);
+            if (window.nativeCreated) {
+                Driver().DestroyNativeWindow(handle);
+            }
             throw;
         }
         if (child) {
@@ -484,7 +583,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
         CREATESTRUCTA create{
             lpParam,      hInstance,   hMenu,    hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
             lpWindowName, lpClassName, dwExStyle};
-        if (windowClass->builtin == BuiltinClass::ComboBox) InitialiseComboBox(window, create);
+        if (windowClass->builtin == BuiltinClass::ComboBox) {
+            InitialiseComboBox(window, create);
+        }
         LRESULT created = 0;
         try {
             created = CallProcedure(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create));
@@ -495,7 +596,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
             throw;
         }
         Window* made = Lookup(handle);
-        if (made == nullptr) return nullptr;  // destroyed while being created
+        if (made == nullptr) {
+            return nullptr;  // destroyed while being created
+        }
         if (created == -1) {
             DestroyWindow(handle);
             return nullptr;
@@ -519,10 +622,16 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
         ProgramCall entry("DestroyWindow");
         entry.Window("window", hWnd).Record();
         Window* window = Lookup(hWnd);
-        if (window == nullptr) return FALSE;  // ERROR_INVALID_WINDOW_HANDLE
-        if (window->destroying) return TRUE;
+        if (window == nullptr) {
+            return FALSE;  // ERROR_INVALID_WINDOW_HANDLE
+        }
+        if (window->destroying) {
+            return TRUE;
+        }
         LayerCall call;
-        if (ShouldFail("DestroyWindow")) return FALSE;
+        if (ShouldFail("DestroyWindow")) {
+            return FALSE;
+        }
         State& state = TheState();
         window->destroying = true;
         if (window->IsTopLevel()) {
@@ -530,19 +639,25 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
                 window->visible = false;
                 Driver().ShowNativeWindow(hWnd, false);
             }
-            if (state.activeWindow == hWnd) LeaveActiveWindow(hWnd);
+            if (state.activeWindow == hWnd) {
+                LeaveActiveWindow(hWnd);
+            }
         }
         if (state.focus != nullptr && IsDescendant(state.focus, hWnd)) {
             const HWND lost = state.focus;
             state.focus = nullptr;
             CallProcedure(lost, WM_KILLFOCUS, 0, 0);
         }
-        if (state.capture != nullptr && IsDescendant(state.capture, hWnd)) ReleaseCapture(state.capture);
+        if (state.capture != nullptr && IsDescendant(state.capture, hWnd)) {
+            ReleaseCapture(state.capture);
+        }
         const HWND parentHandle = window->parent;
         SendDestroyTree(hWnd);
         Window* parent = Lookup(parentHandle);
         RemoveTree(hWnd);
-        if (parent != nullptr) TellDriverChanged(*parent);
+        if (parent != nullptr) {
+            TellDriverChanged(*parent);
+        }
         NotifyForegroundChange();
         return TRUE;
     });
@@ -563,7 +678,9 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
         ProgramCall entry("ShowWindow");
         entry.Window("window", hWnd).ShowCommand("show", nCmdShow).Record();
         Window* window = Lookup(hWnd);
-        if (window == nullptr) return FALSE;
+        if (window == nullptr) {
+            return FALSE;
+        }
         LayerCall call;
         const bool wasVisible = window->IsTopLevel() ? window->visible : (window->style & WS_VISIBLE) != 0;
         const bool show = nCmdShow != SW_HIDE;
@@ -593,10 +710,14 @@ BOOL WINAPI UpdateWindow(HWND hWnd)
         ProgramCall entry("UpdateWindow");
         entry.Window("window", hWnd).Record();
         Window* window = Lookup(hWnd);
-        if (window == nullptr) return FALSE;
+        if (window == nullptr) {
+            return FALSE;
+        }
         LayerCall call;
         const bool visible = window->IsTopLevel() ? window->visible : (window->style & WS_VISIBLE) != 0;
-        if (visible && window->needsPaint) CallProcedure(hWnd, WM_PAINT, 0, 0);
+        if (visible && window->needsPaint) {
+            CallProcedure(hWnd, WM_PAINT, 0, 0);
+        }
         return TRUE;
     });
 }
@@ -612,7 +733,9 @@ HWND WINAPI SetFocus(HWND hWnd)
             return SetFocusTo(nullptr);
         }
         Window* window = Lookup(hWnd);
-        if (window == nullptr) return nullptr;  // ERROR_INVALID_WINDOW_HANDLE
+        if (window == nullptr) {
+            return nullptr;  // ERROR_INVALID_WINDOW_HANDLE
+        }
         LayerCall call;
         Window* top = TopLevelOf(window);
         if (!state.appActive) {
@@ -620,8 +743,12 @@ HWND WINAPI SetFocus(HWND hWnd)
             top->lastFocus = hWnd;
             return nullptr;
         }
-        if (state.activeWindow != top->handle) ActivateWindow(top->handle, false);
-        if (Lookup(hWnd) == nullptr) return nullptr;
+        if (state.activeWindow != top->handle) {
+            ActivateWindow(top->handle, false);
+        }
+        if (Lookup(hWnd) == nullptr) {
+            return nullptr;
+        }
         return SetFocusTo(hWnd);
     });
 }
@@ -651,11 +778,15 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         ProgramCall entry("DefWindowProcA");
         entry.Window("window", hWnd).Message("message", Msg).Hex("wParam", wParam).Number("lParam", lParam).Record();
         Window* window = Lookup(hWnd);
-        if (window == nullptr) return 0;
+        if (window == nullptr) {
+            return 0;
+        }
         switch (Msg) {
         case WM_SYSCOMMAND:
             // The low four bits are the system's own.
-            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hWnd, WM_CLOSE, 0, 0);
+            if ((wParam & 0xFFF0) == SC_CLOSE) {
+                SendMessageA(hWnd, WM_CLOSE, 0, 0);
+            }
             return 0;
         case WM_CLOSE:
             DestroyWindow(hWnd);
@@ -677,7 +808,9 @@ BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect)
         ProgramCall entry("GetClientRect");
         entry.Window("window", hWnd).Record();
         Window* window = Lookup(hWnd);
-        if (window == nullptr || lpRect == nullptr) return FALSE;
+        if (window == nullptr || lpRect == nullptr) {
+            return FALSE;
+        }
         *lpRect = RECT{0, 0, window->width, window->height};
         return TRUE;
     });
