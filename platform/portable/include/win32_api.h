@@ -351,7 +351,10 @@ inline bool IsEqualGUID(REFGUID rguid1, REFGUID rguid2)
     }
     return true;
 }
-inline bool operator==(REFGUID guidOne, REFGUID guidOther) { return IsEqualGUID(guidOne, guidOther); }
+inline bool operator==(REFGUID guidOne, REFGUID guidOther)
+{
+    return IsEqualGUID(guidOne, guidOther);
+}
 
 #define STDMETHODCALLTYPE
 #define STDMETHOD(method) virtual HRESULT STDMETHODCALLTYPE method

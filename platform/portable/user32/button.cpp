@@ -67,9 +67,7 @@ LRESULT CALLBACK ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             NotifyParent(*control, BN_CLICKED);
         }
         return 0;
-    case WM_SETFOCUS:
-        TellDriverChanged(*control);
-        return 0;
+    case WM_SETFOCUS: TellDriverChanged(*control); return 0;
     case WM_KILLFOCUS:
         button.pressed = false;
         button.spaceHeld = false;

@@ -18,9 +18,15 @@ namespace {
 using controls::comboFieldHeight;
 using controls::comboItemHeight;
 
-int ItemCount(const Window& box) { return static_cast<int>(box.combo.items.size()); }
+int ItemCount(const Window& box)
+{
+    return static_cast<int>(box.combo.items.size());
+}
 
-int VisibleItems(const Window& box) { return controls::ComboVisibleItems(box.combo.createdHeight, ItemCount(box)); }
+int VisibleItems(const Window& box)
+{
+    return controls::ComboVisibleItems(box.combo.createdHeight, ItemCount(box));
+}
 
 void KeepVisible(Window& box, int item)
 {
@@ -177,7 +183,10 @@ void CloseCancelling(HWND handle)
 }
 
 // The item the keyboard moves from: the open list's highlight, else the selection.
-int KeyboardItem(const Window& box) { return box.combo.dropped ? box.combo.highlight : box.combo.selection; }
+int KeyboardItem(const Window& box)
+{
+    return box.combo.dropped ? box.combo.highlight : box.combo.selection;
+}
 
 // Selects item from the keyboard or the wheel: the open list highlights it and keeps it in
 // view, and the parent hears of each new selection at once, not only when the list closes.
@@ -349,10 +358,8 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
     ComboState& combo = box->combo;
     const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
     switch (message) {
-    case CB_ADDSTRING:
-        return InsertItem(*box, -1, lParam);
-    case CB_INSERTSTRING:
-        return InsertItem(*box, index, lParam);
+    case CB_ADDSTRING: return InsertItem(*box, -1, lParam);
+    case CB_INSERTSTRING: return InsertItem(*box, index, lParam);
     case CB_DELETESTRING: {
         if (index < 0 || index >= ItemCount(*box)) {
             return CB_ERR;
@@ -369,8 +376,7 @@ LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPA
         TellDriverChanged(*box);
         return ItemCount(*box);
     }
-    case CB_GETCOUNT:
-        return ItemCount(*box);
+    case CB_GETCOUNT: return ItemCount(*box);
     case CB_GETCURSEL:
         return combo.selection >= 0 ? combo.selection : CB_ERR;
     case CB_SETCURSEL:

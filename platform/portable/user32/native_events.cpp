@@ -267,7 +267,10 @@ int ControlCount(HWND topLevel)
 {
     int count = 0;
     if (Window* top = Lookup(topLevel)) {
-        VisitControls(*top, [&count](Window&) { ++count; return false; });
+        VisitControls(*top, [&count](Window&) {
+            ++count;
+            return false;
+        });
     }
     return count;
 }

@@ -791,11 +791,8 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         case WM_CLOSE:
             DestroyWindow(hWnd);
             return 0;
-        case WM_PAINT:
-            window->needsPaint = false;
-            return 0;
-        case WM_GETTEXTLENGTH:
-            return static_cast<LRESULT>(window->title.size());
+        case WM_PAINT: window->needsPaint = false; return 0;
+        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window->title.size());
         default:
             return 0;
         }
