@@ -49,8 +49,8 @@ HRESULT STDMETHODCALLTYPE Direct3D::CreateDevice(UINT Adapter, D3DDEVTYPE Device
         if (ShouldFail("CreateDevice")) {
             return D3DERR_NOTAVAILABLE;
         }
-        D3DPRESENT_PARAMETERS* pp = pPresentationParameters;
-        if (pp == nullptr || Adapter != D3DADAPTER_DEFAULT) {
+        D3DPRESENT_PARAMETERS* parameters = pPresentationParameters;
+        if (parameters == nullptr || Adapter != D3DADAPTER_DEFAULT) {
             return D3DERR_INVALIDCALL;
         }
         if (DeviceType != D3DDEVTYPE_HAL && DeviceType != D3DDEVTYPE_REF) {
@@ -63,45 +63,46 @@ HRESULT STDMETHODCALLTYPE Direct3D::CreateDevice(UINT Adapter, D3DDEVTYPE Device
             processing != D3DCREATE_MIXED_VERTEXPROCESSING) {
             return D3DERR_INVALIDCALL;
         }
-        const HWND window = pp->hDeviceWindow != nullptr ? pp->hDeviceWindow : hFocusWindow;
+        const HWND window = parameters->hDeviceWindow != nullptr ? parameters->hDeviceWindow : hFocusWindow;
         const std::optional<user32::WindowFacts> facts = user32::FindWindowFacts(window);
         if (!facts) {
             return D3DERR_INVALIDCALL;
         }
-        if (!pp->Windowed) {
+        if (!parameters->Windowed) {
             const std::optional<user32::WindowFacts> focus = user32::FindWindowFacts(hFocusWindow);
             if (!focus || !focus->topLevel) {
                 return D3DERR_INVALIDCALL;
             }
         }
-        if (pp->SwapEffect < D3DSWAPEFFECT_DISCARD || pp->SwapEffect > D3DSWAPEFFECT_COPY) {
+        if (parameters->SwapEffect < D3DSWAPEFFECT_DISCARD || parameters->SwapEffect > D3DSWAPEFFECT_COPY) {
             return D3DERR_INVALIDCALL;
         }
-        if (pp->BackBufferCount > 3 || (pp->SwapEffect == D3DSWAPEFFECT_COPY && pp->BackBufferCount > 1)) {
+        if (parameters->BackBufferCount > 3 ||
+            (parameters->SwapEffect == D3DSWAPEFFECT_COPY && parameters->BackBufferCount > 1)) {
             return D3DERR_INVALIDCALL;
         }
-        if (pp->MultiSampleType != D3DMULTISAMPLE_NONE) {
+        if (parameters->MultiSampleType != D3DMULTISAMPLE_NONE) {
             // A multisampled back buffer can never be locked.
-            if (pp->Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) {
+            if (parameters->Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) {
                 return D3DERR_INVALIDCALL;
             }
             return D3DERR_NOTAVAILABLE;
         }
-        if (pp->EnableAutoDepthStencil && !IsDepthFormat(pp->AutoDepthStencilFormat)) {
+        if (parameters->EnableAutoDepthStencil && !IsDepthFormat(parameters->AutoDepthStencilFormat)) {
             return D3DERR_INVALIDCALL;
         }
-        if (!IsPresentationInterval(pp->PresentationInterval)) {
+        if (!IsPresentationInterval(parameters->PresentationInterval)) {
             return D3DERR_INVALIDCALL;
         }
-        if (pp->Windowed && pp->FullScreen_RefreshRateInHz != 0) {
+        if (parameters->Windowed && parameters->FullScreen_RefreshRateInHz != 0) {
             return D3DERR_INVALIDCALL;
         }
 
         // As on the real platform the parameters come back completed: in a window an unknown
         // format is the display's and a zero size the window's client area.
-        D3DFORMAT format = pp->BackBufferFormat;
+        D3DFORMAT format = parameters->BackBufferFormat;
         if (format == D3DFMT_UNKNOWN) {
-            if (!pp->Windowed) {
+            if (!parameters->Windowed) {
                 return D3DERR_INVALIDCALL;
             }
             format = D3DFMT_X8R8G8B8;
@@ -111,11 +112,11 @@ HRESULT STDMETHODCALLTYPE Direct3D::CreateDevice(UINT Adapter, D3DDEVTYPE Device
             return D3DERR_NOTAVAILABLE;
         }
         // Only the one back buffer that a copy swap needs.
-        if (pp->BackBufferCount > 1) {
+        if (parameters->BackBufferCount > 1) {
             return D3DERR_NOTAVAILABLE;
         }
-        UINT width = pp->BackBufferWidth, height = pp->BackBufferHeight;
-        if (pp->Windowed) {
+        UINT width = parameters->BackBufferWidth, height = parameters->BackBufferHeight;
+        if (parameters->Windowed) {
             if (width == 0) {
                 width = static_cast<UINT>(std::max(facts->width, 1));
             }
@@ -125,13 +126,13 @@ HRESULT STDMETHODCALLTYPE Direct3D::CreateDevice(UINT Adapter, D3DDEVTYPE Device
         } else if (width == 0 || height == 0) {
             return D3DERR_INVALIDCALL;
         }
-        pp->BackBufferFormat = format;
-        pp->BackBufferWidth = width;
-        pp->BackBufferHeight = height;
-        pp->BackBufferCount = 1;
-        pp->hDeviceWindow = window;
+        parameters->BackBufferFormat = format;
+        parameters->BackBufferWidth = width;
+        parameters->BackBufferHeight = height;
+        parameters->BackBufferCount = 1;
+        parameters->hDeviceWindow = window;
 
-        *ppReturnedDeviceInterface = new Device(*this, window, *pp);
+        *ppReturnedDeviceInterface = new Device(*this, window, *parameters);
         return D3D_OK;
     });
 }

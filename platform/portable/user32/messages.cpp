@@ -28,25 +28,25 @@ DWORD MessageTime()
 
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = MessageTime();
-    msg.pt = Driver().CursorPosition();
-    return msg;
+    MSG made{};
+    made.hwnd = window;
+    made.message = message;
+    made.wParam = wParam;
+    made.lParam = lParam;
+    made.time = MessageTime();
+    made.pt = Driver().CursorPosition();
+    return made;
 }
 
-bool Matches(const MSG& msg, HWND window, UINT first, UINT last)
+bool Matches(const MSG& queued, HWND window, UINT first, UINT last)
 {
-    if (window != nullptr && !IsDescendant(msg.hwnd, window)) {
+    if (window != nullptr && !IsDescendant(queued.hwnd, window)) {
         return false;
     }
     if (first == 0 && last == 0) {
         return true;
     }
-    return msg.message >= first && msg.message <= last;
+    return queued.message >= first && queued.message <= last;
 }
 
 bool TakeFrom(std::deque<MSG>& queue, LPMSG out, HWND window, UINT first, UINT last, bool remove)

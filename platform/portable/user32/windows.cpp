@@ -73,7 +73,7 @@ LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     LayerCall call;
-    WNDPROC procedure = target->windowClass->proc;
+    WNDPROC procedure = target->windowClass->procedure;
     Observer().MessageDelivered(window, message, wParam, lParam);
     const bool programs = target->windowClass->builtin == BuiltinClass::None;
     ProgramCode program(programs);
@@ -172,11 +172,11 @@ void RegisterBuiltinClasses()
     if (!state.classes.empty()) {
         return;
     }
-    auto add = [&state](const char* name, WNDPROC proc, BuiltinClass builtin) {
+    auto add = [&state](const char* name, WNDPROC procedure, BuiltinClass builtin) {
         auto windowClass = std::make_unique<WindowClass>();
         windowClass->name = name;
         windowClass->atom = state.nextAtom++;
-        windowClass->proc = proc;
+        windowClass->procedure = procedure;
         windowClass->builtin = builtin;
         state.classes.push_back(std::move(windowClass));
     };
@@ -307,7 +307,7 @@ void RemoveTree(HWND window)
         state.lastActiveWindow = nullptr;
     }
     // Windows drops what was queued for a window that is gone.
-    auto forWindow = [window](const MSG& msg) { return msg.hwnd == window; };
+    auto forWindow = [window](const MSG& queued) { return queued.hwnd == window; };
     state.posted.erase(std::remove_if(state.posted.begin(), state.posted.end(), forWindow), state.posted.end());
     state.input.erase(std::remove_if(state.input.begin(), state.input.end(), forWindow), state.input.end());
     auto found = state.windows.find(reinterpret_cast<std::uintptr_t>(window));
@@ -485,7 +485,7 @@ ATOM WINAPI RegisterClassExA(CONST WNDCLASSEXA* lpwcx)
         windowClass->name = lpwcx->lpszClassName;
         windowClass->atom = state.nextAtom++;
         windowClass->style = lpwcx->style;
-        windowClass->proc = lpwcx->lpfnWndProc;
+        windowClass->procedure = lpwcx->lpfnWndProc;
         windowClass->instance = lpwcx->hInstance;
         const ATOM atom = windowClass->atom;
         // Ahead of the builtin classes: an application class of the same name wins, as on Windows.
