@@ -15,7 +15,7 @@ endif()
 
 # The project's own top-level folders: an include that starts with one of them is a
 # project header.
-set(project_folders app bench cmake core docs errors host input platform tests tools)
+set(project_folders app bench cmake core docs errors host input platform site tests tools)
 
 # Layer: "name|its files (globs below ROOT)|files left out of it (globs, or -)|allowed headers",
 # lists separated by commas. A header is allowed when it equals an entry or starts with an
@@ -26,6 +26,26 @@ set(layers
   "input|input/*|-|input/,errors/,platform/services.h"
   "host|host/*|-|host/,core/,input/,errors/,platform/services.h"
   "app|app/*|-|app/,host/,input/,errors/,platform/services.h"
+)
+
+# The portable layer, from the ground up: its declarations; the drivers, which know the
+# layer only as the DriverHost they are given; what every service shares (diagnostics and
+# the observer, the keyboard and mouse state); user32, where the native events arrive and
+# the program's calls are recorded; the COM base; and the services built on them. A service
+# offers the others its public headers; its private header stays in its folder.
+set(user32_public "platform/portable/user32/user32.h,platform/portable/user32/driver_host.h,platform/portable/user32/program_calls.h")
+set(service_shared "platform/portable/com.h,platform/portable/diagnostics.h,platform/portable/drivers/display_driver.h,platform/portable/drivers/layer_observer.h,platform/portable/include/,platform/services.h,${user32_public}")
+list(APPEND layers
+  "layer declarations|platform/portable/include/*|-|platform/portable/include/"
+  "platform boundary|platform/services.h|-|platform/portable/include/"
+  "display drivers|platform/portable/drivers/*|-|platform/portable/drivers/,platform/portable/include/,platform/services.h"
+  "layer diagnostics|platform/portable/diagnostics.*|-|platform/portable/diagnostics.h,platform/portable/drivers/display_driver.h,platform/portable/drivers/layer_observer.h"
+  "input state|platform/portable/input_state.*|-|platform/portable/input_state.h,platform/portable/include/,platform/services.h"
+  "user32|platform/portable/user32/*|-|platform/portable/user32/,platform/portable/diagnostics.h,platform/portable/input_state.h,platform/portable/drivers/display_driver.h,platform/portable/drivers/layer_observer.h,platform/portable/include/,platform/services.h"
+  "COM base|platform/portable/com.*|-|platform/portable/com.h,platform/portable/diagnostics.h,platform/portable/drivers/layer_observer.h,platform/portable/user32/program_calls.h,platform/services.h"
+  "d3d9|platform/portable/d3d9/*|-|platform/portable/d3d9/,${service_shared}"
+  "d3dx9|platform/portable/d3dx9/*|-|platform/portable/d3dx9/,${service_shared}"
+  "dinput8|platform/portable/dinput8/*|-|platform/portable/dinput8/,platform/portable/input_state.h,${service_shared}"
 )
 
 function(allowed header allowances result)
@@ -87,7 +107,8 @@ endforeach()
 if(problems)
   list(JOIN problems "\n" report)
   message(FATAL_ERROR "Includes against the layers' arrows (app -> host, input -> platform; "
-                      "host -> core, input; errors below all three):\n${report}")
+                      "host -> core, input; errors below all three; inside the portable layer "
+                      "as listed in cmake/check_includes.cmake):\n${report}")
 endif()
 if(DEFINED STAMP)
   file(WRITE ${STAMP} "")

@@ -2,8 +2,8 @@
 # platform; host -> core, input; error reporting below the host, the input devices and
 # the app), twice:
 #   - includes: check_includes.cmake reads every include line of core/, errors/, host/,
-#     input/ and app/ whenever one of their files changes, and fails the build on a
-#     wrong-way include;
+#     input/, app/ and platform/ (the portable layer's own floors) whenever one of their
+#     files changes, and fails the build on a wrong-way include;
 #   - symbols: each library is linked whole into a small program together with only the
 #     libraries its arrows allow, so a call the wrong way is an undefined reference.
 
@@ -12,7 +12,8 @@ file(GLOB_RECURSE layer_files CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/errors/*.h ${PROJECT_SOURCE_DIR}/errors/*.cpp
   ${PROJECT_SOURCE_DIR}/host/*.h ${PROJECT_SOURCE_DIR}/host/*.cpp
   ${PROJECT_SOURCE_DIR}/input/*.h ${PROJECT_SOURCE_DIR}/input/*.cpp
-  ${PROJECT_SOURCE_DIR}/app/*.h ${PROJECT_SOURCE_DIR}/app/*.cpp)
+  ${PROJECT_SOURCE_DIR}/app/*.h ${PROJECT_SOURCE_DIR}/app/*.cpp
+  ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/platform/*.cpp)
 set(include_stamp ${CMAKE_BINARY_DIR}/layer_includes.checked)
 add_custom_command(OUTPUT ${include_stamp}
   COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DSTAMP=${include_stamp}

@@ -112,7 +112,7 @@ Picture DrawMapPicture(const MapView& view, int scale)
         const ColumnHit& ahead = view.hits[frameColumns / 2];
         const double tick = std::min(0.6 * scale, 0.8 * ahead.dist * toPixels);
         picture.Line(viewerX, viewerY, viewerX + correctly_rounded::Cos(view.heading) * tick,
-                     viewerY + correctly_rounded::Sin(view.heading) * tick, mapcolours::heading);
+                     viewerY + correctly_rounded::Sin(view.heading) * tick, mapcolours::headingTick);
     }
     return picture;
 }

@@ -34,7 +34,7 @@ constexpr std::uint32_t horizontalHit = 0xFF1E64C8u;  // the ray ended on a line
 constexpr std::uint32_t verticalHit = 0xFFE0701Cu;    // the ray ended on a line x = 64k
 constexpr std::uint32_t edgeColumn = 0xFFC8148Cu;
 constexpr std::uint32_t viewer = 0xFFD42020u;
-constexpr std::uint32_t heading = 0xFF111111u;
+constexpr std::uint32_t headingTick = 0xFF111111u;
 }  // namespace mapcolours
 
 // The 16 by 16 map, `scale` pixels per cell (1 to 64), row 0 at the top:

@@ -304,11 +304,14 @@ void Raycaster::CastFrame()
 
     fastcast::Slices slices;
     const VectorKernels* vector = ActiveVectorKernels();
-    if (vector != nullptr) {
+    if (vector != nullptr && vector->cast != nullptr) {
         CastRaysInLanes(*this, *vector, rays, slices);
-        vector->paint(slices, templateFrame.data(), frame.data());
     } else {
         CastRaysOneByOne(*this, rays.angle, rays.sine, rays.cosine, rays.relativeCosine, slices);
+    }
+    if (vector != nullptr) {
+        vector->paint(slices, templateFrame.data(), frame.data());
+    } else {
         PaintSlicesPortable(slices, templateFrame.data(), frame.data());
     }
 }

@@ -12,7 +12,7 @@
 struct VectorKernels {
     fastdraw::BandKernels draw;
     fastcast::PaintSlices paint;
-    fastcast::CastRays cast;
+    fastcast::CastRays cast;  // null where the rays walk faster one at a time
 };
 
 // Each is null when this build has no kernels for that instruction set (another target,

@@ -14,8 +14,14 @@
 #include "core/fast/ray_walk_lanes.h"
 
 namespace {
+#if defined(__SSE2__)
+// SSE2 has no blend, no shift by a count per lane and no rounding instruction, so its rays
+// walk faster one at a time than two to a vector: the scalar walk, then the vector painter.
+constexpr VectorKernels kernels{fastdraw::VectorDraw<16>::kernels, fastcast::VectorPaint<16>::Paint, nullptr};
+#else
 constexpr VectorKernels kernels{fastdraw::VectorDraw<16>::kernels, fastcast::VectorPaint<16>::Paint,
                                  fastcast::VectorRays<16>::Cast};
+#endif
 }  // namespace
 
 const VectorKernels* Sse2Kernels()

@@ -1,8 +1,8 @@
 #include "platform/portable/com.h"
 
 #include "platform/portable/diagnostics.h"
-#include "platform/portable/driver_host.h"
-#include "platform/portable/program_calls.h"
+#include "platform/portable/drivers/layer_observer.h"
+#include "platform/portable/user32/program_calls.h"
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
@@ -29,47 +29,47 @@ void Record(ProgramCall& entry)
 
 }  // namespace
 
-ReferenceCounted::ReferenceCounted(const char* object, Lifetime lifetime, ReferenceCounted* maker)
-    : object_(object),
-      queryCall_(std::string(object) + "::QueryInterface"),
-      addRefCall_(std::string(object) + "::AddRef"),
-      releaseCall_(std::string(object) + "::Release"),
-      lifetime_(lifetime),
-      maker_(maker),
-      references_(lifetime == Lifetime::Counted ? 1 : 0)
+ReferenceCounted::ReferenceCounted(const char* objectName, Lifetime objectLifetime, ReferenceCounted* objectMaker)
+    : object(objectName),
+      queryCall(std::string(objectName) + "::QueryInterface"),
+      addRefCall(std::string(objectName) + "::AddRef"),
+      releaseCall(std::string(objectName) + "::Release"),
+      lifetime(objectLifetime),
+      maker(objectMaker),
+      references(objectLifetime == Lifetime::Counted ? 1 : 0)
 {
-    if (lifetime_ == Lifetime::Counted && maker_ != nullptr) maker_->Hold();
-    Report(object_, ObjectEvent::Created, references_);
+    if (lifetime == Lifetime::Counted && maker != nullptr) maker->Hold();
+    Report(object, ObjectEvent::Created, references);
 }
 
 // The derived object's members (a device's back buffer) are gone already; the maker goes
 // last, since dropping it may destroy it.
 ReferenceCounted::~ReferenceCounted()
 {
-    Report(object_, ObjectEvent::Destroyed, 0);
-    if (lifetime_ == Lifetime::Counted && maker_ != nullptr) maker_->Drop();
+    Report(object, ObjectEvent::Destroyed, 0);
+    if (lifetime == Lifetime::Counted && maker != nullptr) maker->Drop();
 }
 
 void ReferenceCounted::Hold()
 {
-    if (references_++ == 0 && lifetime_ == Lifetime::Owned && maker_ != nullptr) maker_->Hold();
+    if (references++ == 0 && lifetime == Lifetime::Owned && maker != nullptr) maker->Hold();
 }
 
 void ReferenceCounted::Drop()
 {
-    if (references_ == 0) FatalAbout(object_, " reference count below zero");
-    if (--references_ != 0) return;
+    if (references == 0) FatalAbout(object, " reference count below zero");
+    if (--references != 0) return;
     // Last: either may destroy this object.
-    if (lifetime_ == Lifetime::Counted) {
+    if (lifetime == Lifetime::Counted) {
         delete this;
-    } else if (maker_ != nullptr) {
-        maker_->Drop();
+    } else if (maker != nullptr) {
+        maker->Drop();
     }
 }
 
 HRESULT ReferenceCounted::Query(REFIID wanted, const IID& own, void* self, void** out)
 {
-    ProgramCall entry(queryCall_.c_str());
+    ProgramCall entry(queryCall.c_str());
     Record(entry);
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
@@ -81,20 +81,20 @@ HRESULT ReferenceCounted::Query(REFIID wanted, const IID& own, void* self, void*
 
 ULONG ReferenceCounted::ProgramAddRef()
 {
-    ProgramCall entry(addRefCall_.c_str());
+    ProgramCall entry(addRefCall.c_str());
     Record(entry);
     Hold();
-    Report(object_, ObjectEvent::AddRef, references_);
-    return references_;
+    Report(object, ObjectEvent::AddRef, references);
+    return references;
 }
 
 ULONG ReferenceCounted::ProgramRelease()
 {
-    ProgramCall entry(releaseCall_.c_str());
+    ProgramCall entry(releaseCall.c_str());
     Record(entry);
-    if (references_ == 0) FatalAbout(object_, "::Release on an object the program holds no reference to");
-    const ULONG count = references_ - 1;
-    Report(object_, ObjectEvent::Release, count);
+    if (references == 0) FatalAbout(object, "::Release on an object the program holds no reference to");
+    const ULONG count = references - 1;
+    Report(object, ObjectEvent::Release, count);
     Drop();  // may destroy this object
     return count;
 }

@@ -29,14 +29,14 @@ protected:
         Owned,
     };
 
-    // object names the object in records and reports ("IDirect3DDevice9",
-    // "IDirectInputDevice8.mouse"), and stays valid for the object's life. maker, when not
-    // null, is the object that made this one: held for this one's whole life (Counted) or
-    // while the program holds this one (Owned).
-    ReferenceCounted(const char* object, Lifetime lifetime, ReferenceCounted* maker);
+    // objectName names the object in records and reports ("IDirect3DDevice9",
+    // "IDirectInputDevice8.mouse"), and stays valid for the object's life. objectMaker, when
+    // not null, is the object that made this one: held for this one's whole life (Counted)
+    // or while the program holds this one (Owned).
+    ReferenceCounted(const char* objectName, Lifetime objectLifetime, ReferenceCounted* objectMaker);
     virtual ~ReferenceCounted();
 
-    const char* Object() const { return object_; }
+    const char* Object() const { return object; }
 
     // The IUnknown methods; self is the object as the interface own.
     HRESULT Query(REFIID wanted, const IID& own, void* self, void** out);
@@ -44,14 +44,14 @@ protected:
     ULONG ProgramRelease();
 
 private:
-    const char* object_;
+    const char* object;
     // "IDirect3D9::QueryInterface" and so on, for the call records.
-    std::string queryCall_;
-    std::string addRefCall_;
-    std::string releaseCall_;
-    Lifetime lifetime_;
-    ReferenceCounted* maker_;
-    ULONG references_;
+    std::string queryCall;
+    std::string addRefCall;
+    std::string releaseCall;
+    Lifetime lifetime;
+    ReferenceCounted* maker;
+    ULONG references;
 };
 
 // An object of the layer behind the interface Interface, which answers to iid.
@@ -60,21 +60,21 @@ class ComObject : public Interface, public ReferenceCounted {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) final
     {
-        return Query(riid, iid_, static_cast<Interface*>(this), ppvObject);
+        return Query(riid, iid, static_cast<Interface*>(this), ppvObject);
     }
     ULONG STDMETHODCALLTYPE AddRef() final { return ProgramAddRef(); }
     ULONG STDMETHODCALLTYPE Release() final { return ProgramRelease(); }
 
 protected:
-    ComObject(const char* object, const IID& iid, Lifetime lifetime = Lifetime::Counted,
-              ReferenceCounted* maker = nullptr)
-        : ReferenceCounted(object, lifetime, maker), iid_(iid)
+    ComObject(const char* objectName, const IID& objectIid, Lifetime objectLifetime = Lifetime::Counted,
+              ReferenceCounted* objectMaker = nullptr)
+        : ReferenceCounted(objectName, objectLifetime, objectMaker), iid(objectIid)
     {
     }
     ~ComObject() override = default;
 
 private:
-    const IID& iid_;
+    const IID& iid;
 };
 
 }  // namespace portable

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "platform/portable/driver_host.h"
+#include "platform/portable/drivers/display_driver.h"
 
 namespace portable {
 
@@ -13,6 +13,17 @@ void Fatal(const char* what)
     std::fprintf(stderr, "portable layer: %s\n", what);
     std::fflush(stderr);
     std::abort();
+}
+
+LayerObserver& Observer()
+{
+    // A driver without test machinery: every call goes ahead, and nothing is recorded.
+    struct WatchesNothing final : LayerObserver {};
+    static LayerObserver& observer = []() -> LayerObserver& {
+        LayerObserver* given = GetDisplayDriver().Observer();
+        return given != nullptr ? *given : *new WatchesNothing;
+    }();
+    return observer;
 }
 
 bool ShouldFail(std::string_view name, std::string_view detail) { return Observer().ShouldFail(name, detail); }

@@ -1,12 +1,18 @@
 #pragma once
-// What every service of the layer shares about going wrong: how it stops when it reaches a
-// state it must never reach, how a test driver makes one of its calls fail, and how no
-// exception of the layer's own ever reaches the program.
+// What every service of the layer shares about going wrong and being watched: how it stops
+// when it reaches a state it must never reach, how a test driver watches it and makes one of
+// its calls fail, and how no exception of the layer's own ever reaches the program.
 
 #include <string_view>
 #include <utility>
 
 namespace portable {
+
+class LayerObserver;
+
+// The linked driver's observer (frame and call records, failing calls), or one that
+// watches nothing and fails nothing.
+LayerObserver& Observer();
 
 // Ends the process with a message: for states the layer itself must never reach.
 [[noreturn]] void Fatal(const char* what);

@@ -6,7 +6,7 @@
 
 #include "app/settings_layout.h"
 #include "platform/portable/include/controls.h"
-#include "platform/portable/driver_host.h"
+#include "platform/portable/user32/driver_host.h"
 #include "tests/platform/platform_test_support.h"
 
 using namespace platform_test;
@@ -192,7 +192,7 @@ TEST_F(Controls, OpenListIsVisibleToDriversAtTheSharedGeometry)
     EXPECT_EQ(view.window, combo);
     EXPECT_EQ(view.kind, portable::ControlKind::ComboBox);
     EXPECT_EQ(view.rect.top, comboPlace.y);
-    EXPECT_EQ(view.rect.bottom, comboPlace.y + controls::kComboFieldHeight);
+    EXPECT_EQ(view.rect.bottom, comboPlace.y + controls::comboFieldHeight);
     EXPECT_EQ(view.rect.right, comboPlace.x + comboPlace.width);
     EXPECT_TRUE(view.dropped);
     EXPECT_TRUE(view.focused);
@@ -211,7 +211,7 @@ TEST_F(Controls, OpenListIsVisibleToDriversAtTheSharedGeometry)
     EXPECT_FALSE(host.GetControl(settings, 2, view));
     RECT client{};
     GetClientRect(combo, &client);
-    EXPECT_EQ(client.bottom, controls::kComboFieldHeight);
+    EXPECT_EQ(client.bottom, controls::comboFieldHeight);
 }
 
 TEST_F(Controls, ButtonClicksOnReleaseOverIt)
@@ -519,7 +519,7 @@ TEST_F(Controls, OpenListIsAPopUpThatMayReachPastTheParent)
     EXPECT_EQ(view.list.left, field.left);
     EXPECT_EQ(view.list.right, field.right);
     EXPECT_EQ(view.list.top, field.bottom);
-    EXPECT_EQ(view.list.bottom, field.bottom + 4 * controls::kComboItemHeight);
+    EXPECT_EQ(view.list.bottom, field.bottom + 4 * controls::comboItemHeight);
     EXPECT_GT(view.list.bottom, client.bottom);
 
     // The last row lies wholly below the window.
@@ -548,9 +548,9 @@ TEST_F(Controls, OpenListIsAPopUpThatMayReachPastTheParent)
 TEST_F(Controls, OpenListGoesAboveItsBoxWhereTheScreenHasNoRoomBelow)
 {
     // The settings window's client area at (100, y) of a screen 800 wide whose usable part
-    // ends at screenBottom; the list of four rows below the box needs 4 * kComboItemHeight.
-    const int listHeight = 4 * controls::kComboItemHeight;
-    const int lastBoxTop = 560 - controls::kComboFieldHeight - listHeight;  // on the screen, still room below
+    // ends at screenBottom; the list of four rows below the box needs 4 * comboItemHeight.
+    const int listHeight = 4 * controls::comboItemHeight;
+    const int lastBoxTop = 560 - controls::comboFieldHeight - listHeight;  // on the screen, still room below
     struct Case {
         const char* what;
         int screenBottom;

@@ -1,4 +1,5 @@
-# The build's include check (cmake/check_includes.cmake) over small trees of one file each:
+# The build's include check (cmake/check_includes.cmake) over small trees of one file each,
+# the program's layers and the portable layer's floors:
 # every wrong-way include is named with its file and line, and includes that keep to the
 # arrows pass.
 #
@@ -22,6 +23,16 @@ set(cases
   "app/settings_window.cpp|\"app/settings_window.h\",\"app/settings_layout.h\",\"host/host_and_world.h\",\"input/input_devices.h\",\"platform/services.h\"|-"
   "errors/error_reporting.cpp|\"errors/error_reporting.h\",<cstdio>,\"platform/services.h\"|-"
   "core/raycaster.h|\"core/world_types.h\",<vector>|-"
+  "platform/portable/user32/button.cpp|\"platform/portable/d3d9/d3d9_private.h\"|platform/portable/user32/button.cpp:1: includes platform/portable/d3d9/d3d9_private.h"
+  "platform/portable/dinput8/data_formats.cpp|\"platform/portable/user32/user32_private.h\"|platform/portable/dinput8/data_formats.cpp:1: includes platform/portable/user32/user32_private.h"
+  "platform/portable/drivers/sdl/sdl_driver.cpp|\"platform/portable/drivers/sdl/sdl_driver.h\",\"platform/portable/user32/user32.h\"|platform/portable/drivers/sdl/sdl_driver.cpp:2: includes platform/portable/user32/user32.h"
+  "platform/portable/include/keys.h|\"platform/services.h\"|platform/portable/include/keys.h:1: includes platform/services.h"
+  "platform/portable/diagnostics.cpp|\"platform/portable/user32/driver_host.h\"|platform/portable/diagnostics.cpp:1: includes platform/portable/user32/driver_host.h"
+  "platform/portable/input_state.cpp|\"platform/portable/dinput8/dinput8_private.h\"|platform/portable/input_state.cpp:1: includes platform/portable/dinput8/dinput8_private.h"
+  "platform/portable/com.cpp|\"platform/portable/user32/driver_host.h\"|platform/portable/com.cpp:1: includes platform/portable/user32/driver_host.h"
+  "platform/portable/d3d9/device.cpp|\"platform/portable/d3d9/d3d9_private.h\",\"platform/portable/com.h\",\"platform/portable/user32/driver_host.h\",\"platform/portable/user32/program_calls.h\",\"platform/portable/diagnostics.h\",\"platform/services.h\"|-"
+  "platform/portable/user32/driver_host.cpp|\"platform/portable/user32/driver_host.h\",\"platform/portable/input_state.h\",\"platform/portable/user32/user32.h\"|-"
+  "platform/portable/drivers/web/web_driver.cpp|\"platform/portable/drivers/control_painter.h\",\"platform/portable/include/keys.h\",\"platform/services.h\"|-"
 )
 
 set(failures "")
@@ -47,7 +58,9 @@ foreach(case IN LISTS cases)
       list(APPEND failures "${file} with ${includes}: refused, but keeps to the arrows:\n${output}")
     endif()
   else()
-    string(FIND "${output}" "${expected}" at)
+    # CMake wraps a long report line where it prints it.
+    string(REGEX REPLACE "[ \t\n]+" " " flat "${output}")
+    string(FIND "${flat}" "${expected}" at)
     if(result EQUAL 0 OR at EQUAL -1)
       list(APPEND failures "${file} with ${includes}: expected a failure naming \"${expected}\", got:\n${output}")
     endif()

@@ -306,7 +306,7 @@ TEST(MapPicture, CellsAreDrawnRowZeroAtTheTop)
     }
     // The viewer's dot at (128, 128) and its heading along +x.
     EXPECT_EQ(map.At(32, 34), mapcolours::viewer);
-    EXPECT_EQ(map.At(32 + 5, 32), mapcolours::heading);
+    EXPECT_EQ(map.At(32 + 5, 32), mapcolours::headingTick);
 }
 
 TEST(MapPicture, ScaleSetsTheSize)

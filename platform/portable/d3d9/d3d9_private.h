@@ -20,32 +20,32 @@ class Direct3D;
 // The device's one back buffer: made and destroyed by the device.
 class Surface final : public ComObject<IDirect3DSurface9> {
 public:
-    Surface(Device& device, UINT width, UINT height, D3DFORMAT format, bool lockable);
+    Surface(Device& device, UINT surfaceWidth, UINT surfaceHeight, D3DFORMAT surfaceFormat, bool surfaceLockable);
 
     HRESULT STDMETHODCALLTYPE GetDesc(D3DSURFACE_DESC* pDesc) override;
     HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags) override;
     HRESULT STDMETHODCALLTYPE UnlockRect() override;
 
-    bool Locked() const { return locked_; }
-    UINT Width() const { return width_; }
-    UINT Height() const { return height_; }
-    int Pitch() const { return pitch_; }
+    bool Locked() const { return locked; }
+    UINT Width() const { return width; }
+    UINT Height() const { return height; }
+    int Pitch() const { return pitch; }
     std::uint32_t* Row(UINT y);
     void Fill(const D3DRECT& area, D3DCOLOR colour);
 
 private:
-    UINT width_;
-    UINT height_;
-    D3DFORMAT format_;
-    bool lockable_;
-    int pitch_;
-    std::unique_ptr<std::byte[]> bytes_;
-    bool locked_ = false;
+    UINT width;
+    UINT height;
+    D3DFORMAT format;
+    bool lockable;
+    int pitch;
+    std::unique_ptr<std::byte[]> bytes;
+    bool locked = false;
 };
 
 class Device final : public ComObject<IDirect3DDevice9> {
 public:
-    Device(Direct3D& direct3D, HWND window, const D3DPRESENT_PARAMETERS& parameters);
+    Device(Direct3D& direct3D, HWND deviceWindow, const D3DPRESENT_PARAMETERS& parameters);
 
     HRESULT STDMETHODCALLTYPE Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
                                       const RGNDATA* pDirtyRegion) override;
@@ -55,10 +55,10 @@ public:
                                     DWORD Stencil) override;
 
 private:
-    HWND window_;
-    bool hasDepth_;
-    bool hasStencil_;
-    std::unique_ptr<Surface> backBuffer_;  // destroyed before the device reports its own end
+    HWND window;
+    bool hasDepth;
+    bool hasStencil;
+    std::unique_ptr<Surface> backBuffer;  // destroyed before the device reports its own end
 };
 
 class Direct3D final : public ComObject<IDirect3D9> {

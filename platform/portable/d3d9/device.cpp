@@ -4,20 +4,20 @@
 
 #include "platform/portable/d3d9/d3d9_private.h"
 #include "platform/portable/diagnostics.h"
-#include "platform/portable/driver_host.h"
-#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/driver_host.h"
+#include "platform/portable/user32/program_calls.h"
 #include "platform/portable/user32/user32.h"
 
 const IID IID_IDirect3DDevice9 = {0xd0223b96, 0xbf7a, 0x43fd, {0x92, 0xbd, 0xa4, 0x3b, 0x0d, 0x82, 0xb9, 0xeb}};
 
 namespace portable::d3d9 {
 
-Device::Device(Direct3D& direct3D, HWND window, const D3DPRESENT_PARAMETERS& parameters)
+Device::Device(Direct3D& direct3D, HWND deviceWindow, const D3DPRESENT_PARAMETERS& parameters)
     : ComObject("IDirect3DDevice9", IID_IDirect3DDevice9, Lifetime::Counted, &direct3D),
-      window_(window),
-      hasDepth_(parameters.EnableAutoDepthStencil != FALSE),
-      hasStencil_(parameters.EnableAutoDepthStencil != FALSE && parameters.AutoDepthStencilFormat == D3DFMT_D24S8),
-      backBuffer_(std::make_unique<Surface>(*this, parameters.BackBufferWidth, parameters.BackBufferHeight,
+      window(deviceWindow),
+      hasDepth(parameters.EnableAutoDepthStencil != FALSE),
+      hasStencil(parameters.EnableAutoDepthStencil != FALSE && parameters.AutoDepthStencilFormat == D3DFMT_D24S8),
+      backBuffer(std::make_unique<Surface>(*this, parameters.BackBufferWidth, parameters.BackBufferHeight,
                                             parameters.BackBufferFormat,
                                             (parameters.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0))
 {
@@ -36,10 +36,10 @@ HRESULT STDMETHODCALLTYPE Device::Present(const RECT* pSourceRect, const RECT* p
         if (ShouldFail("Present")) return D3DERR_DEVICELOST;
         // Only whole-buffer presentation is supported.
         if (pSourceRect != nullptr || pDestRect != nullptr || pDirtyRegion != nullptr) return D3DERR_INVALIDCALL;
-        const HWND target = hDestWindowOverride != nullptr ? hDestWindowOverride : window_;
+        const HWND target = hDestWindowOverride != nullptr ? hDestWindowOverride : window;
         const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(target);
         if (!w || !w->topLevel || !w->nativeWindow) return D3DERR_INVALIDCALL;
-        Surface& buffer = *backBuffer_;
+        Surface& buffer = *backBuffer;
         if (buffer.Locked()) return D3DERR_INVALIDCALL;
         Driver().Present(target, buffer.Row(0), buffer.Pitch(), static_cast<int>(buffer.Width()),
                          static_cast<int>(buffer.Height()));
@@ -60,8 +60,8 @@ HRESULT STDMETHODCALLTYPE Device::GetBackBuffer(UINT iSwapChain, UINT iBackBuffe
         *ppBackBuffer = nullptr;
         if (ShouldFail("GetBackBuffer")) return D3DERR_INVALIDCALL;
         if (iSwapChain != 0 || iBackBuffer != 0 || Type != D3DBACKBUFFER_TYPE_MONO) return D3DERR_INVALIDCALL;
-        backBuffer_->AddRef();
-        *ppBackBuffer = backBuffer_.get();
+        backBuffer->AddRef();
+        *ppBackBuffer = backBuffer.get();
         return D3D_OK;
     });
 }
@@ -82,9 +82,9 @@ HRESULT STDMETHODCALLTYPE Device::Clear(DWORD Count, const D3DRECT* pRects, DWOR
         if (Count != 0 && pRects == nullptr) return D3DERR_INVALIDCALL;
         if (Flags & ~static_cast<DWORD>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
             return D3DERR_INVALIDCALL;
-        if ((Flags & D3DCLEAR_ZBUFFER) && !hasDepth_) return D3DERR_INVALIDCALL;
-        if ((Flags & D3DCLEAR_STENCIL) && !hasStencil_) return D3DERR_INVALIDCALL;
-        Surface& target = *backBuffer_;
+        if ((Flags & D3DCLEAR_ZBUFFER) && !hasDepth) return D3DERR_INVALIDCALL;
+        if ((Flags & D3DCLEAR_STENCIL) && !hasStencil) return D3DERR_INVALIDCALL;
+        Surface& target = *backBuffer;
         if (target.Locked()) return D3DERR_INVALIDCALL;
         // The depth buffer is never read by anything here, so clearing it has nothing to change.
         if (Flags & D3DCLEAR_TARGET) {

@@ -5,7 +5,7 @@
 
 #include "platform/portable/d3d9/d3d9_private.h"
 #include "platform/portable/diagnostics.h"
-#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/program_calls.h"
 #include "platform/portable/user32/user32.h"
 
 const IID IID_IDirect3D9 = {0x81bdcbca, 0x64d4, 0x426d, {0xae, 0x8d, 0xad, 0x01, 0x47, 0xf4, 0x27, 0x5c}};

@@ -4,7 +4,7 @@
 
 #include "platform/portable/com.h"
 #include "platform/portable/diagnostics.h"
-#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/program_calls.h"
 
 const IID IID_ID3DXFont = {0xd79dbb70, 0x5f21, 0x4d36, {0xbb, 0xc2, 0xff, 0x52, 0x5c, 0x21, 0x3c, 0xdc}};
 
@@ -14,8 +14,10 @@ namespace {
 
 class Font final : public ComObject<ID3DXFont> {
 public:
-    Font(ComObject<IDirect3DDevice9>& device, const D3DXFONT_DESCA& description)
-        : ComObject("ID3DXFont", IID_ID3DXFont, Lifetime::Counted, &device), device_(device), description_(description)
+    Font(ComObject<IDirect3DDevice9>& fontDevice, const D3DXFONT_DESCA& fontDescription)
+        : ComObject("ID3DXFont", IID_ID3DXFont, Lifetime::Counted, &fontDevice),
+          device(fontDevice),
+          description(fontDescription)
     {
     }
 
@@ -25,8 +27,8 @@ public:
             ProgramCall entry("ID3DXFont::GetDevice");
             entry.Record();
             if (ppDevice == nullptr) return D3DERR_INVALIDCALL;
-            device_.AddRef();
-            *ppDevice = &device_;
+            device.AddRef();
+            *ppDevice = &device;
             return D3D_OK;
         });
     }
@@ -37,14 +39,14 @@ public:
             ProgramCall entry("ID3DXFont::GetDescA");
             entry.Record();
             if (pDesc == nullptr) return D3DERR_INVALIDCALL;
-            *pDesc = description_;
+            *pDesc = description;
             return D3D_OK;
         });
     }
 
 private:
-    ComObject<IDirect3DDevice9>& device_;
-    D3DXFONT_DESCA description_;
+    ComObject<IDirect3DDevice9>& device;
+    D3DXFONT_DESCA description;
 };
 
 // The layer's own device behind the interface, or null for anything else.

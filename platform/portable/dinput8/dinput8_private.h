@@ -1,20 +1,10 @@
 #pragma once
-// DirectInput's own parts: the state its devices read, and its objects.
+// DirectInput's own parts: its objects. The state its devices read is input_state.h.
 
 #include "platform/portable/com.h"
 #include "platform/services.h"
 
 namespace portable::dinput8 {
-
-// The system keyboard and mouse as the driver's events left them. Never destroyed: the
-// program releases its devices from an exit-time handler.
-struct InputState {
-    BYTE keys[256] = {};  // by DirectInput key index, 0x80 while down
-    BYTE mouseButtons[4] = {};
-    LONG mouseDX = 0, mouseDY = 0, mouseDZ = 0;  // motion since the mouse was last read or acquired
-};
-
-InputState& TheInputState();
 
 class DirectInput final : public ComObject<IDirectInput8A> {
 public:

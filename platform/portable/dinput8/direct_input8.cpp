@@ -2,7 +2,7 @@
 
 #include "platform/portable/diagnostics.h"
 #include "platform/portable/dinput8/dinput8_private.h"
-#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/program_calls.h"
 
 const IID IID_IDirectInput8A = {0xbf798030, 0x483a, 0x4da2, {0xaa, 0x99, 0x5d, 0x64, 0xed, 0x36, 0x97, 0x00}};
 const IID IID_IDirectInput8W = {0xbf798031, 0x483a, 0x4da2, {0xaa, 0x99, 0x5d, 0x64, 0xed, 0x36, 0x97, 0x00}};

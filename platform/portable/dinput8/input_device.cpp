@@ -10,7 +10,8 @@
 
 #include "platform/portable/diagnostics.h"
 #include "platform/portable/dinput8/dinput8_private.h"
-#include "platform/portable/program_calls.h"
+#include "platform/portable/input_state.h"
+#include "platform/portable/user32/program_calls.h"
 #include "platform/portable/user32/user32.h"
 
 const IID IID_IDirectInputDevice8A = {0x54d41080, 0xdc15, 0x4833, {0xa4, 0x1b, 0x74, 0x8f, 0x73, 0xa3, 0x81, 0x79}};
@@ -36,10 +37,10 @@ std::vector<InputDevice*>& LiveDevices()
 
 class InputDevice final : public ComObject<IDirectInputDevice8A> {
 public:
-    InputDevice(DirectInput& owner, DeviceKind kind)
-        : ComObject(kind == DeviceKind::Keyboard ? "IDirectInputDevice8.keyboard" : "IDirectInputDevice8.mouse",
+    InputDevice(DirectInput& owner, DeviceKind deviceKind)
+        : ComObject(deviceKind == DeviceKind::Keyboard ? "IDirectInputDevice8.keyboard" : "IDirectInputDevice8.mouse",
                     IID_IDirectInputDevice8A, Lifetime::Counted, &owner),
-          kind_(kind)
+          kind(deviceKind)
     {
         LiveDevices().push_back(this);
     }
@@ -57,14 +58,14 @@ public:
             entry.Record();
             // Another application has the device now, so this one no longer holds it.
             if (Fails("Acquire")) return Unacquired(DIERR_OTHERAPPHASPRIO);
-            if (format_ == nullptr) return DIERR_INVALIDPARAM;
-            if (acquired_) return DI_NOEFFECT;
-            if ((level_ & DISCL_FOREGROUND) && !WindowInForeground()) return DIERR_OTHERAPPHASPRIO;
-            acquired_ = true;
-            lost_ = false;
-            if (kind_ == DeviceKind::Mouse) {
+            if (format == nullptr) return DIERR_INVALIDPARAM;
+            if (acquired) return DI_NOEFFECT;
+            if ((level & DISCL_FOREGROUND) && !WindowInForeground()) return DIERR_OTHERAPPHASPRIO;
+            acquired = true;
+            lost = false;
+            if (kind == DeviceKind::Mouse) {
                 // Motion is counted from the acquisition on.
-                InputState& input = TheInputState();
+                input_state::InputState& input = input_state::TheInputState();
                 input.mouseDX = input.mouseDY = input.mouseDZ = 0;
             }
             return DI_OK;
@@ -75,7 +76,7 @@ public:
     {
         // Giving a device up always succeeds on the real system; a reported failure still
         // leaves it unacquired, and so does a call that could not even be made.
-        const bool wasAcquired = acquired_;
+        const bool wasAcquired = acquired;
         const HRESULT result = Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
             ProgramCall entry(Method("Unacquire"));
             entry.Record();
@@ -93,15 +94,15 @@ public:
             // As when the device is taken away: the next Acquire brings it back.
             if (Fails("GetDeviceState")) return Unacquired(DIERR_INPUTLOST);
             if (lpvData == nullptr) return DIERR_INVALIDPARAM;
-            if (acquired_ && (level_ & DISCL_FOREGROUND) && !WindowInForeground()) LoseAcquisition();
-            if (lost_) {
-                lost_ = false;
+            if (acquired && (level & DISCL_FOREGROUND) && !WindowInForeground()) LoseAcquisition();
+            if (lost) {
+                lost = false;
                 return DIERR_INPUTLOST;
             }
-            if (!acquired_) return DIERR_NOTACQUIRED;
-            if (format_ == nullptr || cbData != format_->dwDataSize) return DIERR_INVALIDPARAM;
-            InputState& input = TheInputState();
-            if (kind_ == DeviceKind::Keyboard) {
+            if (!acquired) return DIERR_NOTACQUIRED;
+            if (format == nullptr || cbData != format->dwDataSize) return DIERR_INVALIDPARAM;
+            input_state::InputState& input = input_state::TheInputState();
+            if (kind == DeviceKind::Keyboard) {
                 std::memcpy(lpvData, input.keys, sizeof input.keys);
             } else {
                 DIMOUSESTATE state{};
@@ -123,11 +124,11 @@ public:
             entry.DataFormat("format", lpdf).Record();
             if (Fails("SetDataFormat")) return DIERR_INVALIDPARAM;
             if (lpdf == nullptr || lpdf->dwSize != sizeof(DIDATAFORMAT)) return DIERR_INVALIDPARAM;
-            if (acquired_) return DIERR_ACQUIRED;
+            if (acquired) return DIERR_ACQUIRED;
             // The whole-device layouts are the ones this layer knows how to fill.
-            const DIDATAFORMAT& own = kind_ == DeviceKind::Keyboard ? c_dfDIKeyboard : c_dfDIMouse;
+            const DIDATAFORMAT& own = kind == DeviceKind::Keyboard ? c_dfDIKeyboard : c_dfDIMouse;
             if (lpdf->dwDataSize != own.dwDataSize || lpdf->dwObjSize != own.dwObjSize) return DIERR_INVALIDPARAM;
-            format_ = &own;
+            format = &own;
             return DI_OK;
         });
     }
@@ -145,16 +146,16 @@ public:
             if ((dwFlags & ~known) || (exclusivity != DISCL_EXCLUSIVE && exclusivity != DISCL_NONEXCLUSIVE) ||
                 (ground != DISCL_FOREGROUND && ground != DISCL_BACKGROUND))
                 return DIERR_INVALIDPARAM;
-            if (kind_ == DeviceKind::Keyboard && exclusivity == DISCL_EXCLUSIVE && ground == DISCL_BACKGROUND)
+            if (kind == DeviceKind::Keyboard && exclusivity == DISCL_EXCLUSIVE && ground == DISCL_BACKGROUND)
                 return DIERR_UNSUPPORTED;
             if (hwnd != nullptr) {
                 const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(hwnd);
                 if (!w || !w->topLevel) return E_HANDLE;
             }
             if (hwnd == nullptr && dwFlags != (DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)) return E_HANDLE;
-            if (acquired_) return DIERR_ACQUIRED;
-            window_ = hwnd;
-            level_ = dwFlags;
+            if (acquired) return DIERR_ACQUIRED;
+            window = hwnd;
+            level = dwFlags;
             return DI_OK;
         });
     }
@@ -166,57 +167,57 @@ public:
             entry.Record();
             // A lost device is no longer acquired, as after a failed state read.
             if (Fails("Poll")) return Unacquired(DIERR_INPUTLOST);
-            if (!acquired_) return lost_ ? DIERR_INPUTLOST : DIERR_NOTACQUIRED;
+            if (!acquired) return lost ? DIERR_INPUTLOST : DIERR_NOTACQUIRED;
             return DI_NOEFFECT;  // keyboards and mice need no polling
         });
     }
 
     void ForegroundChanged()
     {
-        if (acquired_ && (level_ & DISCL_FOREGROUND) && !WindowInForeground()) LoseAcquisition();
+        if (acquired && (level & DISCL_FOREGROUND) && !WindowInForeground()) LoseAcquisition();
     }
 
 private:
     // "IDirectInputDevice8.mouse::Acquire": the object is named by its device.
     const char* Method(const char* method)
     {
-        std::snprintf(method_, sizeof method_, "%s::%s", Object(), method);
-        return method_;
+        std::snprintf(methodName, sizeof methodName, "%s::%s", Object(), method);
+        return methodName;
     }
 
     bool Fails(const char* method) const
     {
         char name[48];
-        std::snprintf(name, sizeof name, "%s.%s", method, kind_ == DeviceKind::Keyboard ? "keyboard" : "mouse");
+        std::snprintf(name, sizeof name, "%s.%s", method, kind == DeviceKind::Keyboard ? "keyboard" : "mouse");
         return ShouldFail(name);
     }
 
     bool WindowInForeground() const
     {
-        return window_ != nullptr && user32::FindWindowFacts(window_) && GetForegroundWindow() == window_;
+        return window != nullptr && user32::FindWindowFacts(window) && GetForegroundWindow() == window;
     }
 
     void LoseAcquisition()
     {
-        acquired_ = false;
-        lost_ = true;
+        acquired = false;
+        lost = true;
     }
 
     // Leaves the device unacquired and not lost, answering result.
     HRESULT Unacquired(HRESULT result)
     {
-        acquired_ = false;
-        lost_ = false;
+        acquired = false;
+        lost = false;
         return result;
     }
 
-    DeviceKind kind_;
-    const DIDATAFORMAT* format_ = nullptr;
-    HWND window_ = nullptr;
-    DWORD level_ = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
-    bool acquired_ = false;
-    bool lost_ = false;
-    char method_[64] = {};
+    DeviceKind kind;
+    const DIDATAFORMAT* format = nullptr;
+    HWND window = nullptr;
+    DWORD level = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
+    bool acquired = false;
+    bool lost = false;
+    char methodName[64] = {};
 };
 
 void ForegroundChanged()

@@ -4,7 +4,7 @@
 // and every driver: a driver that knows a key's scan code knows the rest, and DirectInput's
 // key index is scanCode | 0x80 for extended keys.
 
-#include "platform/services.h"
+#include "platform/portable/include/win32_api.h"
 
 namespace portable {
 

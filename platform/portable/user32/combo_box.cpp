@@ -7,7 +7,7 @@
 #include <new>
 #include <optional>
 
-#include "platform/portable/driver_host.h"
+#include "platform/portable/user32/driver_host.h"
 #include "platform/portable/include/controls.h"
 #include "platform/portable/user32/user32_private.h"
 
@@ -15,8 +15,8 @@ namespace portable::user32 {
 
 namespace {
 
-using controls::kComboFieldHeight;
-using controls::kComboItemHeight;
+using controls::comboFieldHeight;
+using controls::comboItemHeight;
 
 int ItemCount(const Window& w) { return static_cast<int>(w.combo.items.size()); }
 
@@ -58,7 +58,7 @@ int ItemAt(const Window& w, int x, int y)
     if (!w.combo.dropped) return -1;
     const RECT list = controls::ComboListRect(controls::ComboFieldRect(0, 0, w.width), VisibleItems(w), w.combo.listAbove);
     if (!controls::Contains(list, x, y)) return -1;
-    const int item = w.combo.topItem + (y - list.top) / kComboItemHeight;
+    const int item = w.combo.topItem + (y - list.top) / comboItemHeight;
     return item < ItemCount(w) ? item : -1;
 }
 
@@ -272,7 +272,7 @@ void InitialiseComboBox(Window& w, const CREATESTRUCTA& create)
 {
     // The created height is the room for the open list; the box itself is one row.
     w.combo.createdHeight = create.cy;
-    w.height = kComboFieldHeight;
+    w.height = comboFieldHeight;
 }
 
 LRESULT CALLBACK ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "platform/portable/diagnostics.h"
-#include "platform/portable/driver_host.h"
-#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/driver_host.h"
+#include "platform/portable/user32/program_calls.h"
 #include "platform/portable/user32/user32_private.h"
 
 namespace portable::user32 {

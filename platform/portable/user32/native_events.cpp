@@ -1,7 +1,7 @@
 // Native events from the driver, turned into messages; and what the driver may read.
 
 #include "platform/portable/diagnostics.h"
-#include "platform/portable/driver_host.h"
+#include "platform/portable/user32/driver_host.h"
 #include "platform/portable/include/controls.h"
 #include "platform/portable/include/keys.h"
 #include "platform/portable/user32/user32.h"
@@ -128,9 +128,9 @@ void MouseButton(HWND window, int button, bool down, int x, int y)
         ActivateWindow(window, true);
         if ((top = VisibleTopLevel(window)) == nullptr) return;
     }
-    static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, 0};
-    static const UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, 0};
-    const UINT message = down ? kDown[button] : kUp[button];
+    static const UINT downMessages[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, 0};
+    static const UINT upMessages[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, 0};
+    const UINT message = down ? downMessages[button] : upMessages[button];
     if (message == 0) return;
     LPARAM at = 0;
     Window* target = MouseTarget(*top, x, y, at);

@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "platform/portable/diagnostics.h"
-#include "platform/portable/driver_host.h"
-#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/driver_host.h"
+#include "platform/portable/user32/program_calls.h"
 #include "platform/portable/user32/user32.h"
 #include "platform/portable/user32/user32_private.h"
 

@@ -4,8 +4,8 @@
 #include <strings.h>
 
 #include "platform/portable/diagnostics.h"
-#include "platform/portable/driver_host.h"
-#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/driver_host.h"
+#include "platform/portable/user32/program_calls.h"
 #include "platform/portable/user32/user32.h"
 #include "platform/portable/user32/user32_private.h"
 
@@ -188,22 +188,22 @@ void MoveToFront(HWND window)
 // destruction that ran out of memory half way would leave windows as no system leaves them.
 class WindowSnapshot {
 public:
-    explicit WindowSnapshot(const std::vector<HWND>& windows) : count_(windows.size())
+    explicit WindowSnapshot(const std::vector<HWND>& windows) : count(windows.size())
     {
-        if (count_ > kInline) {
-            spill_.assign(windows.begin(), windows.end());
+        if (count > inlineCapacity) {
+            spilledWindows.assign(windows.begin(), windows.end());
         } else {
-            std::copy(windows.begin(), windows.end(), inline_);
+            std::copy(windows.begin(), windows.end(), inlineWindows);
         }
     }
-    const HWND* begin() const { return count_ > kInline ? spill_.data() : inline_; }
-    const HWND* end() const { return begin() + count_; }
+    const HWND* begin() const { return count > inlineCapacity ? spilledWindows.data() : inlineWindows; }
+    const HWND* end() const { return begin() + count; }
 
 private:
-    static constexpr std::size_t kInline = 32;
-    HWND inline_[kInline] = {};
-    std::vector<HWND> spill_;
-    std::size_t count_;
+    static constexpr std::size_t inlineCapacity = 32;
+    HWND inlineWindows[inlineCapacity] = {};
+    std::vector<HWND> spilledWindows;
+    std::size_t count;
 };
 
 void SendActivateApp(bool active)

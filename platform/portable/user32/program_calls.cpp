@@ -1,11 +1,12 @@
 // The program's calls as a recording driver sees them: each argument written by what it
 // means (a window by its title, a format by its name), so that a record reads like the call.
 
-#include "platform/portable/program_calls.h"
+#include "platform/portable/user32/program_calls.h"
 
 #include <cstdio>
 
-#include "platform/portable/driver_host.h"
+#include "platform/portable/diagnostics.h"
+#include "platform/portable/drivers/layer_observer.h"
 #include "platform/portable/user32/user32.h"
 
 namespace portable {
@@ -29,7 +30,7 @@ const char* Find(const Named (&names)[count], unsigned long long value)
     return nullptr;
 }
 
-const Named kMessages[] = {
+const Named messageNames[] = {
     {WM_NULL, "WM_NULL"},
     {WM_CREATE, "WM_CREATE"},
     {WM_DESTROY, "WM_DESTROY"},
@@ -71,7 +72,7 @@ const Named kMessages[] = {
     {CB_GETDROPPEDSTATE, "CB_GETDROPPEDSTATE"},
 };
 
-const Named kShowCommands[] = {
+const Named showCommandNames[] = {
     {SW_HIDE, "SW_HIDE"},
     {SW_SHOWNORMAL, "SW_SHOWNORMAL"},
     {SW_SHOWMINIMIZED, "SW_SHOWMINIMIZED"},
@@ -85,7 +86,7 @@ const Named kShowCommands[] = {
     {SW_SHOWDEFAULT, "SW_SHOWDEFAULT"},
 };
 
-const Named kFormats[] = {
+const Named formatNames[] = {
     {D3DFMT_UNKNOWN, "D3DFMT_UNKNOWN"},
     {D3DFMT_R8G8B8, "D3DFMT_R8G8B8"},
     {D3DFMT_A8R8G8B8, "D3DFMT_A8R8G8B8"},
@@ -97,19 +98,19 @@ const Named kFormats[] = {
     {D3DFMT_D24S8, "D3DFMT_D24S8"},
 };
 
-const Named kSwapEffects[] = {
+const Named swapEffectNames[] = {
     {D3DSWAPEFFECT_DISCARD, "D3DSWAPEFFECT_DISCARD"},
     {D3DSWAPEFFECT_FLIP, "D3DSWAPEFFECT_FLIP"},
     {D3DSWAPEFFECT_COPY, "D3DSWAPEFFECT_COPY"},
 };
 
-const Named kIntervals[] = {
+const Named intervalNames[] = {
     {D3DPRESENT_INTERVAL_DEFAULT, "D3DPRESENT_INTERVAL_DEFAULT"},
     {D3DPRESENT_INTERVAL_ONE, "D3DPRESENT_INTERVAL_ONE"},
     {D3DPRESENT_INTERVAL_IMMEDIATE, "D3DPRESENT_INTERVAL_IMMEDIATE"},
 };
 
-const Named kMultiSamples[] = {
+const Named multiSampleNames[] = {
     {D3DMULTISAMPLE_NONE, "D3DMULTISAMPLE_NONE"},
 };
 
@@ -153,9 +154,9 @@ std::string NamedOrNumber(const char* name, unsigned long long value)
 
 }  // namespace
 
-ProgramCall::ProgramCall(const char* call) : call_(call), recording_(false)
+ProgramCall::ProgramCall(const char* call) : entryPoint(call), recording(false)
 {
-    recording_ = entryDepth == 0 && Observer().RecordsCalls();
+    recording = entryDepth == 0 && Observer().RecordsCalls();
     ++entryDepth;
 }
 
@@ -163,26 +164,26 @@ ProgramCall::~ProgramCall() { --entryDepth; }
 
 ProgramCall& ProgramCall::Add(const char* name, std::string_view value)
 {
-    if (!arguments_.empty()) arguments_ += ", ";
-    arguments_ += name;
-    arguments_ += '=';
-    arguments_ += value;
+    if (!arguments.empty()) arguments += ", ";
+    arguments += name;
+    arguments += '=';
+    arguments += value;
     return *this;
 }
 
 ProgramCall& ProgramCall::Number(const char* name, long long value)
 {
-    return recording_ ? Add(name, std::to_string(value)) : *this;
+    return recording ? Add(name, std::to_string(value)) : *this;
 }
 
 ProgramCall& ProgramCall::Hex(const char* name, unsigned long long value)
 {
-    return recording_ ? Add(name, HexText(value)) : *this;
+    return recording ? Add(name, HexText(value)) : *this;
 }
 
 ProgramCall& ProgramCall::Real(const char* name, double value)
 {
-    if (!recording_) return *this;
+    if (!recording) return *this;
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return Add(name, text);
@@ -190,25 +191,25 @@ ProgramCall& ProgramCall::Real(const char* name, double value)
 
 ProgramCall& ProgramCall::Text(const char* name, const char* text)
 {
-    if (!recording_) return *this;
+    if (!recording) return *this;
     return Add(name, text != nullptr ? Escaped(text) : std::string("null"));
 }
 
 ProgramCall& ProgramCall::NameOrAtom(const char* name, const char* text)
 {
-    if (!recording_) return *this;
+    if (!recording) return *this;
     if (text != nullptr && IS_INTRESOURCE(text)) return Add(name, std::to_string(reinterpret_cast<ULONG_PTR>(text)));
     return Text(name, text);
 }
 
 ProgramCall& ProgramCall::Symbol(const char* name, const char* symbol)
 {
-    return recording_ ? Add(name, symbol) : *this;
+    return recording ? Add(name, symbol) : *this;
 }
 
 ProgramCall& ProgramCall::Window(const char* name, HWND window)
 {
-    if (!recording_) return *this;
+    if (!recording) return *this;
     if (window == nullptr) return Add(name, "null");
     const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(window);
     if (!w) return Add(name, HexText(reinterpret_cast<std::uintptr_t>(window)));
@@ -218,7 +219,7 @@ ProgramCall& ProgramCall::Window(const char* name, HWND window)
 
 ProgramCall& ProgramCall::Handle(const char* name, const void* handle)
 {
-    if (!recording_) return *this;
+    if (!recording) return *this;
     if (handle == nullptr) return Add(name, "null");
     if (const char* known = user32::ResourceName(handle)) return Add(name, known);
     return Add(name, HexText(reinterpret_cast<std::uintptr_t>(handle)));
@@ -226,17 +227,18 @@ ProgramCall& ProgramCall::Handle(const char* name, const void* handle)
 
 ProgramCall& ProgramCall::Message(const char* name, UINT message)
 {
-    return recording_ ? Add(name, Find(kMessages, message) ? Find(kMessages, message) : HexText(message)) : *this;
+    return recording ? Add(name, Find(messageNames, message) ? Find(messageNames, message) : HexText(message)) : *this;
 }
 
 ProgramCall& ProgramCall::ShowCommand(const char* name, int command)
 {
-    return recording_ ? Add(name, NamedOrNumber(Find(kShowCommands, static_cast<unsigned>(command)), command)) : *this;
+    return recording ? Add(name, NamedOrNumber(Find(showCommandNames, static_cast<unsigned>(command)), command))
+                      : *this;
 }
 
 ProgramCall& ProgramCall::Rect(const char* name, const RECT* rect)
 {
-    if (!recording_) return *this;
+    if (!recording) return *this;
     if (rect == nullptr) return Add(name, "null");
     char text[64];
     std::snprintf(text, sizeof text, "{%d,%d,%d,%d}", static_cast<int>(rect->left), static_cast<int>(rect->top),
@@ -246,12 +248,12 @@ ProgramCall& ProgramCall::Rect(const char* name, const RECT* rect)
 
 ProgramCall& ProgramCall::Format(const char* name, D3DFORMAT format)
 {
-    return recording_ ? Add(name, NamedOrNumber(Find(kFormats, static_cast<unsigned>(format)), format)) : *this;
+    return recording ? Add(name, NamedOrNumber(Find(formatNames, static_cast<unsigned>(format)), format)) : *this;
 }
 
 ProgramCall& ProgramCall::Guid(const char* name, const GUID& guid)
 {
-    if (!recording_) return *this;
+    if (!recording) return *this;
     if (guid == GUID_SysKeyboard) return Add(name, "GUID_SysKeyboard");
     if (guid == GUID_SysMouse) return Add(name, "GUID_SysMouse");
     if (guid == IID_IDirectInput8A) return Add(name, "IID_IDirectInput8A");
@@ -264,7 +266,7 @@ ProgramCall& ProgramCall::Guid(const char* name, const GUID& guid)
 
 ProgramCall& ProgramCall::DataFormat(const char* name, const DIDATAFORMAT* format)
 {
-    if (!recording_) return *this;
+    if (!recording) return *this;
     if (format == nullptr) return Add(name, "null");
     if (format == &c_dfDIKeyboard) return Add(name, "c_dfDIKeyboard");
     if (format == &c_dfDIMouse) return Add(name, "c_dfDIMouse");
@@ -273,44 +275,44 @@ ProgramCall& ProgramCall::DataFormat(const char* name, const DIDATAFORMAT* forma
 
 ProgramCall& ProgramCall::PresentParameters(const D3DPRESENT_PARAMETERS* parameters)
 {
-    if (!recording_) return *this;
+    if (!recording) return *this;
     if (parameters == nullptr) return Add("parameters", "null");
     const D3DPRESENT_PARAMETERS& p = *parameters;
     Number("BackBufferWidth", p.BackBufferWidth);
     Number("BackBufferHeight", p.BackBufferHeight);
     Format("BackBufferFormat", p.BackBufferFormat);
     Number("BackBufferCount", p.BackBufferCount);
-    Add("MultiSampleType", NamedOrNumber(Find(kMultiSamples, p.MultiSampleType), p.MultiSampleType));
+    Add("MultiSampleType", NamedOrNumber(Find(multiSampleNames, p.MultiSampleType), p.MultiSampleType));
     Number("MultiSampleQuality", p.MultiSampleQuality);
-    Add("SwapEffect", NamedOrNumber(Find(kSwapEffects, p.SwapEffect), p.SwapEffect));
+    Add("SwapEffect", NamedOrNumber(Find(swapEffectNames, p.SwapEffect), p.SwapEffect));
     Window("hDeviceWindow", p.hDeviceWindow);
     Number("Windowed", p.Windowed);
     Number("EnableAutoDepthStencil", p.EnableAutoDepthStencil);
     Format("AutoDepthStencilFormat", p.AutoDepthStencilFormat);
     Hex("Flags", p.Flags);
     Number("FullScreen_RefreshRateInHz", p.FullScreen_RefreshRateInHz);
-    return Add("PresentationInterval",
-               Find(kIntervals, p.PresentationInterval) ? Find(kIntervals, p.PresentationInterval)
-                                                        : HexText(p.PresentationInterval));
+    return Add("PresentationInterval", Find(intervalNames, p.PresentationInterval)
+                                           ? Find(intervalNames, p.PresentationInterval)
+                                           : HexText(p.PresentationInterval));
 }
 
 void ProgramCall::Record()
 {
-    if (!recording_) return;
-    recording_ = false;
-    Observer().CallMade(call_, arguments_);
+    if (!recording) return;
+    recording = false;
+    Observer().CallMade(entryPoint, arguments);
 }
 
-ProgramCode::ProgramCode(bool program) : program_(program), saved_(0)
+ProgramCode::ProgramCode(bool program) : enteredProgram(program), saved(0)
 {
-    if (!program_) return;
-    saved_ = entryDepth;
+    if (!program) return;
+    saved = entryDepth;
     entryDepth = 0;
 }
 
 ProgramCode::~ProgramCode()
 {
-    if (program_) entryDepth = saved_;
+    if (enteredProgram) entryDepth = saved;
 }
 
 }  // namespace portable

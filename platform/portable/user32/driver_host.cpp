@@ -1,10 +1,10 @@
 // The driver's reports, handed on to the services they concern: the keyboard and the mouse
-// to DirectInput first (a window procedure that runs while user32 handles the same event may
-// read the devices) and then to user32, everything else to user32.
+// to the state DirectInput reads first (a window procedure that runs while user32 handles
+// the same event may read the devices) and then to user32, everything else to user32.
 
-#include "platform/portable/driver_host.h"
+#include "platform/portable/user32/driver_host.h"
 
-#include "platform/portable/dinput8/dinput8.h"
+#include "platform/portable/input_state.h"
 #include "platform/portable/user32/user32.h"
 #include "platform/services.h"
 
@@ -16,27 +16,27 @@ class LayerHost final : public DriverHost {
 public:
     void KeyEvent(bool down, UINT virtualKey, UINT scanCode, bool extended, bool repeat) override
     {
-        dinput8::KeyEvent(down, scanCode, extended);
+        input_state::KeyEvent(down, scanCode, extended);
         user32::KeyEvent(down, virtualKey, scanCode, extended, repeat);
     }
 
     void MouseMove(HWND window, int x, int y, int dx, int dy) override
     {
-        dinput8::MouseMotion(dx, dy);
+        input_state::MouseMotion(dx, dy);
         user32::MouseMove(window, x, y);
     }
 
-    void MouseMotion(int dx, int dy) override { dinput8::MouseMotion(dx, dy); }
+    void MouseMotion(int dx, int dy) override { input_state::MouseMotion(dx, dy); }
 
     void MouseButton(HWND window, int button, bool down, int x, int y) override
     {
-        dinput8::MouseButton(button, down);
+        input_state::MouseButton(button, down);
         user32::MouseButton(window, button, down, x, y);
     }
 
     void MouseWheel(int delta) override
     {
-        dinput8::MouseWheel(delta);
+        input_state::MouseWheel(delta);
         user32::MouseWheel(delta);
     }
 
@@ -81,17 +81,6 @@ DisplayDriver& Driver()
         return attached;
     }();
     return driver;
-}
-
-LayerObserver& Observer()
-{
-    // A driver without test machinery: every call goes ahead, and nothing is recorded.
-    struct WatchesNothing final : LayerObserver {};
-    static LayerObserver& observer = []() -> LayerObserver& {
-        LayerObserver* given = Driver().Observer();
-        return given != nullptr ? *given : *new WatchesNothing;
-    }();
-    return observer;
 }
 
 }  // namespace portable

@@ -13,7 +13,7 @@
 
 #include "platform/portable/drivers/walk/walk_driver.h"
 #include "platform/portable/drivers/web/page_bridge.h"
-#include "platform/portable/drivers/web/site/live_map.h"
+#include "site/live_map.h"
 #include "platform/services.h"
 
 namespace {

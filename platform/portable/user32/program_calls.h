@@ -50,9 +50,9 @@ public:
 private:
     ProgramCall& Add(const char* name, std::string_view value);
 
-    const char* call_;
-    bool recording_;
-    std::string arguments_;  // filled only while recording
+    const char* entryPoint;
+    bool recording;
+    std::string arguments;  // filled only while recording
 };
 
 // Window procedures of the program run as program code: entry points they call are
@@ -65,8 +65,8 @@ public:
     ProgramCode& operator=(const ProgramCode&) = delete;
 
 private:
-    bool program_;
-    int saved_;
+    bool enteredProgram;
+    int saved;
 };
 
 }  // namespace portable

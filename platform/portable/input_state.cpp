@@ -1,11 +1,11 @@
 // The keyboard and mouse state that DirectInput's devices read, kept from the driver's
 // events.
 
-#include "platform/portable/dinput8/dinput8.h"
-#include "platform/portable/dinput8/dinput8_private.h"
+#include "platform/portable/input_state.h"
+
 #include "platform/portable/include/keys.h"
 
-namespace portable::dinput8 {
+namespace portable::input_state {
 
 InputState& TheInputState()
 {
@@ -33,4 +33,4 @@ void MouseButton(int button, bool down)
 
 void MouseWheel(int delta) { TheInputState().mouseDZ += delta; }
 
-}  // namespace portable::dinput8
+}  // namespace portable::input_state

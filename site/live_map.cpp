@@ -1,4 +1,4 @@
-#include "platform/portable/drivers/web/site/live_map.h"
+#include "site/live_map.h"
 
 #include <algorithm>
 #include <cstdio>
