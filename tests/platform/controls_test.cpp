@@ -85,6 +85,18 @@ protected:
     static const char* Text(const char* item) { return item; }
     static const char* Text(const std::string& item) { return item.c_str(); }
 
+    // Plays the script with no notification recorded yet: afterwards every event has been
+    // taken, and the list is closed on `selection`.
+    void PlayThenExpectClosedOn(const std::vector<headless::Event>& script, LRESULT selection)
+    {
+        g_commands.clear();
+        headless::Play(script);
+        Pump();
+        EXPECT_EQ(headless::PendingEvents(), 0u);
+        EXPECT_EQ(Selection(), selection);
+        EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    }
+
     HWND settings = nullptr;
     HWND combo = nullptr;
     HWND button = nullptr;
@@ -164,12 +176,7 @@ TEST_F(Controls, ComboBoxHandlesTheUsersClicksAndKeys)
         SCOPED_TRACE(c.what);
         SendMessageA(combo, CB_SETCURSEL, 0, 0);
         SetFocus(settings);
-        g_commands.clear();
-        headless::Play(c.script);
-        Pump();
-        EXPECT_EQ(headless::PendingEvents(), 0u);
-        EXPECT_EQ(Selection(), c.selection);
-        EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+        PlayThenExpectClosedOn(c.script, c.selection);
         // Focus leaving the list cancels the selection and tells the parent too; drop that
         // tail for the comparison.
         SetFocus(settings);
@@ -414,12 +421,7 @@ TEST_F(Controls, ComboBoxSelectsTheNextItemStartingWithATypedCharacter)
         Refill(c.items, c.selected);
         SetFocus(combo);
         Pump();
-        g_commands.clear();
-        headless::Play(c.script);
-        Pump();
-        EXPECT_EQ(headless::PendingEvents(), 0u);
-        EXPECT_EQ(Selection(), c.selection);
-        EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+        PlayThenExpectClosedOn(c.script, c.selection);
         EXPECT_EQ(g_commands, c.notifications);
         // Every notification came from the list.
         for (LPARAM sender : g_senders) EXPECT_EQ(sender, reinterpret_cast<LPARAM>(combo));
