@@ -538,13 +538,7 @@ def scenario_noise_640(browser, server, renderer, work):
 
     # A click beside the windows is a click on the desktop: the program loses the focus,
     # stops drawing and waits for input; a click on its caption brings it back.
-    desktop = browser.execute_script("""
-        const r = document.getElementById('desktop').getBoundingClientRect();
-        return [r.right - 20, r.top + 20];""")
-    actions = ActionBuilder(browser)
-    actions.pointer_action.move_to_location(int(desktop[0]), int(desktop[1]))
-    actions.pointer_action.click()
-    actions.perform()
+    click_beside_the_windows(browser)
     expect_idle(browser, 'after a click beside the windows')
     expect_status(browser, 'paused', 'paused', 'clicked beside', 'click')
     if browser.execute_script('return document.querySelector(arguments[0]).classList.contains("active")',
