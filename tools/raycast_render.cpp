@@ -183,7 +183,7 @@ int main(int argc, char** argv)
 
     const ParseResult parsed = ParseRenderOptions(argc, argv);
     if (parsed.options.help) {
-        std::fputs(renderUsage, stdout);
+        std::fputs(RenderUsage().c_str(), stdout);
         int error = 0;
         if (!FinishStandardOutput(error)) {
             return Fail(std::string("cannot write the usage: ") + std::strerror(error));

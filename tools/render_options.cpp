@@ -1,5 +1,6 @@
 #include "tools/render_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -8,43 +9,9 @@
 
 #include "app/colourings.h"
 
-const char* const renderUsage =
-    "usage: raycast-render [--size 640x480|320x240] [--colours noise|red|green|blue]\n"
-    "                      [--pose X,Y,HEADING] [--keys SEQ] [--frames N]\n"
-    "                      [--cells FILE] [--out FILE] [--map FILE [--map-scale S]] [--program]\n"
-    "       raycast-render --replay WALK [--digests FILE] [--cells FILE] [--out FILE] [--map FILE]\n"
-    "       raycast-render --version | --help\n"
-    "\n"
-    "Renders the demo's view without a window. The world starts as the program starts it:\n"
-    "viewer at (128, 128), heading 0.\n"
-    "  --size      screen size (default 640x480)\n"
-    "  --colours   wall colouring (default noise: a random colour per pixel)\n"
-    "  --pose      sets the viewer's x, y and heading (radians) before the keys\n"
-    "  --keys      moves applied in order: U forward, D backward, L turn left, R turn right\n"
-    "  --frames    frames cast and drawn in a row (default 1); the files hold the last\n"
-    "  --cells     writes the 128x72 cell frame as 72 lines of digits 0, 1, 2\n"
-    "  --out       writes the pixels: binary PPM for a name ending in .ppm, PNG otherwise\n"
-    "  --map       writes the map from above as PNG (PPM for .ppm): solid cells, the viewer,\n"
-    "              the field of view (dashed) and each column's ray to the point it hit,\n"
-    "              blue for a line y = 64k, orange for x = 64k, magenta for an edge column\n"
-    "  --map-scale pixels per map cell, 1 to 64 (default 32)\n"
-    "  --program   runs the whole program headless: the settings window is clicked, the\n"
-    "              keys arrive as key presses, then the render window is closed\n"
-    "  --replay    runs the whole program headless on a walk recorded by raycast --record\n"
-    "              (docs/walks.md), frame for frame; the files hold its last frame\n"
-    "  --digests   with --replay: writes one line per presented frame, its number, size\n"
-    "              and a 64-bit FNV-1a hash of its pixels\n"
-    "  --version   prints the version\n"
-    "Each option may be given once.\n"
-    "Files are written all or none: a run that fails, or is ended by a signal, leaves them\n"
-    "as they were, with nothing of its own beside them. Runs writing the same files at the\n"
-    "same time leave the files of one run: each renames its files into place holding a lock\n"
-    "(flock) on their directories. A replaced file keeps its owner, group and permissions;\n"
-    "where the system does not allow that, or the file may not be written, the run fails.\n"
-    "A device or FIFO is written in place, and a FIFO that nothing reads fails the run at\n"
-    "once. A link is followed.\n";
-
 namespace {
+
+constexpr long maxFrames = 1000000;
 
 bool ParseDouble(const std::string& text, double& value)
 {
@@ -81,114 +48,364 @@ std::vector<std::string> SplitCommas(const std::string& text)
     }
 }
 
+std::string ColouringNames()
+{
+    std::string names;
+    for (const colourings::Colouring& colouring : colourings::table) {
+        names += (names.empty() ? "" : "|") + std::string(colouring.name);
+    }
+    return names;
+}
+
+std::vector<RenderOption> MakeTable()
+{
+    return {
+        {
+            .name = "--size",
+            .argument = "640x480|320x240",
+            .choices = true,
+            .heldByWalk = true,
+            .set = [](const std::string& value, RenderOptions& options) -> std::string {
+                if (value == "640x480") {
+                    options.width = 640;
+                    options.height = 480;
+                } else if (value == "320x240") {
+                    options.width = 320;
+                    options.height = 240;
+                } else {
+                    return "unsupported size '" + value + "': use 640x480 or 320x240";
+                }
+                return {};
+            },
+            .help = "screen size (default 640x480)",
+            .manual = "The screen size (default 640x480).",
+        },
+        {
+            .name = "--colours",
+            .argument = ColouringNames(),
+            .choices = true,
+            .heldByWalk = true,
+            .set = [](const std::string& value, RenderOptions& options) -> std::string {
+                options.colourName = value;
+                const colourings::Colouring* colouring = colourings::Named(value);
+                if (colouring == nullptr) {
+                    return "unknown colouring '" + value + "': use " + colourings::NamesInWords();
+                }
+                options.noiseColours = colouring->noise;
+                options.solidColour = colouring->solidColour;
+                return {};
+            },
+            .help = "wall colouring (default noise: a random colour per pixel)",
+            .manual = R"roff(The wall colouring (default
+.BR noise :
+a random colour for every wall pixel).)roff",
+        },
+        {
+            .name = "--pose",
+            .argument = "X,Y,HEADING",
+            .heldByWalk = true,
+            .set = [](const std::string& value, RenderOptions& options) -> std::string {
+                const std::vector<std::string> parts = SplitCommas(value);
+                if (parts.size() != 3 || !ParseDouble(parts[0], options.poseX) ||
+                    !ParseDouble(parts[1], options.poseY) || !ParseDouble(parts[2], options.poseHeading)) {
+                    return "malformed pose '" + value + "': expected X,Y,HEADING as three finite decimal numbers";
+                }
+                options.hasPose = true;
+                return {};
+            },
+            .help = "sets the viewer's x, y and heading (radians) before the keys",
+            .manual = R"roff(Sets the viewer's position in world units (each cell is 64 by 64) and its heading in
+radians before the keys are applied.
+Three finite decimal numbers; not with
+.BR \-\-program .)roff",
+        },
+        {
+            .name = "--keys",
+            .argument = "SEQ",
+            .heldByWalk = true,
+            .set = [](const std::string& value, RenderOptions& options) -> std::string {
+                const std::size_t bad = value.find_first_not_of("UDLR");
+                if (bad != std::string::npos) {
+                    return std::string("unknown key letter '") + value[bad] +
+                           "' in --keys: use U (forward), D (backward), L (left), R (right)";
+                }
+                options.keys = value;
+                return {};
+            },
+            .help = "moves applied in order: U forward, D backward, L turn left, R turn right",
+            .manual = R"roff(Moves applied in order, one letter each:
+.B U
+forward 15 units,
+.B D
+backward 15 units,
+.B L
+turn left 5 degrees,
+.B R
+turn right 5 degrees.
+A move into a wall is refused, as in the demo.)roff",
+        },
+        {
+            .name = "--frames",
+            .argument = "N",
+            .heldByWalk = true,
+            .set = [](const std::string& value, RenderOptions& options) -> std::string {
+                if (!ParseCount(value, options.frames) || options.frames < 1 || options.frames > maxFrames) {
+                    return "malformed frame count '" + value + "': expected a whole number from 1 to " +
+                           std::to_string(maxFrames);
+                }
+                return {};
+            },
+            .help = "frames cast and drawn in a row (default 1); the files hold the last",
+            .manual = "Frames cast and drawn in a row, from 1 (the default) to " + std::to_string(maxFrames) +
+                      "; the files hold the last.",
+        },
+        {
+            .name = "--cells",
+            .argument = "FILE",
+            .file = &RenderOptions::cellsPath,
+            .help = "writes the 128x72 cell frame as 72 lines of digits 0, 1, 2",
+            .manual = R"roff(Writes the 128 by 72 cell frame as 72 lines of 128 digits:
+.B 0
+empty,
+.B 1
+wall,
+.B 2
+panel.
+Rows 64 to 71 are the panel band.)roff",
+        },
+        {
+            .name = "--out",
+            .argument = "FILE",
+            .file = &RenderOptions::outPath,
+            .help = "writes the pixels: binary PPM for a name ending in .ppm, PNG otherwise",
+            .manual = R"roff(Writes the pixels: binary PPM for a name ending in
+.BR .ppm ,
+PNG otherwise.)roff",
+        },
+        {
+            .name = "--map",
+            .argument = "FILE",
+            .file = &RenderOptions::mapPath,
+            .help = "writes the map from above as PNG (PPM for .ppm): solid cells, the viewer,\n"
+                    "the field of view (dashed) and each column's ray to the point it hit,\n"
+                    "blue for a line y = 64k, orange for x = 64k, magenta for an edge column",
+            .manual = R"roff(Writes the map seen from above: PNG, or binary PPM for a name ending in
+.BR .ppm .
+It shows the solid cells, the viewer, the field of view (dashed) and the ray of every
+column to the point it hit: blue where it hit a line y = 64k, orange for x = 64k, magenta
+for a column that is an edge.)roff",
+        },
+        {
+            .name = "--map-scale",
+            .argument = "S",
+            .set = [](const std::string& value, RenderOptions& options) -> std::string {
+                long scale = 0;
+                if (!ParseCount(value, scale) || scale < 1 || scale > 64) {
+                    return "malformed map scale '" + value + "': expected a whole number from 1 to 64";
+                }
+                options.mapScale = static_cast<int>(scale);
+                options.hasMapScale = true;
+                return {};
+            },
+            .help = "pixels per map cell, 1 to 64 (default 32)",
+            .manual = R"roff(Pixels per map cell, from 1 to 64 (default 32); only with
+.BR \-\-map .)roff",
+        },
+        {
+            .name = "--program",
+            .set = [](const std::string&, RenderOptions& options) -> std::string {
+                options.program = true;
+                return {};
+            },
+            .help = "runs the whole program headless: the settings window is clicked, the\n"
+                    "keys arrive as key presses, then the render window is closed",
+            .manual = "Runs the whole demo headless, as described above.",
+        },
+        {
+            .name = "--replay",
+            .argument = "WALK",
+            .file = &RenderOptions::replayPath,
+            .help = "runs the whole program headless on a walk recorded by raycast --record\n"
+                    "(docs/walks.md), frame for frame; the files hold its last frame",
+            .manual = R"roff(Runs the whole demo headless on a walk recorded by
+.B raycast \-\-record
+(or saved in the browser), from the demo's start to the walk's last frame, and then closes
+its windows; the files hold the last frame.
+The walk is read whole and checked first (see
+.BR raycast (1));
+it holds the settings, keys and frames, so
+.BR \-\-size ", " \-\-colours ", " \-\-pose ", " \-\-keys ", " \-\-frames
+and
+.B \-\-program
+cannot come with it.)roff",
+        },
+        {
+            .name = "--digests",
+            .argument = "FILE",
+            .file = &RenderOptions::digestsPath,
+            .help = "with --replay: writes one line per presented frame, its number, size\n"
+                    "and a 64-bit FNV-1a hash of its pixels",
+            .manual = R"roff(With
+.BR \-\-replay :
+writes one line per presented frame: its number (1 for the first), its size, and the
+64-bit FNV-1a hash of its pixels in 16 hexadecimal digits.)roff",
+        },
+        {
+            .name = "--version",
+            .endsArguments = true,
+            .set = [](const std::string&, RenderOptions& options) -> std::string {
+                options.version = true;
+                return {};
+            },
+            .help = "prints the version",
+            .manual = "Prints the version and exits.",
+        },
+        {
+            .name = "--help",
+            .alias = "-h",
+            .endsArguments = true,
+            .set = [](const std::string&, RenderOptions& options) -> std::string {
+                options.help = true;
+                return {};
+            },
+            .manual = "Prints the usage and exits.",
+        },
+    };
+}
+
+const char* const description =
+    "Renders the demo's view without a window. The world starts as the program starts it:\n"
+    "viewer at (128, 128), heading 0.\n";
+
+const char* const afterOptions =
+    "Each option may be given once.\n"
+    "Files are written all or none: a run that fails, or is ended by a signal, leaves them\n"
+    "as they were, with nothing of its own beside them. Runs writing the same files at the\n"
+    "same time leave the files of one run: each renames its files into place holding a lock\n"
+    "(flock) on their directories. A replaced file keeps its owner, group and permissions;\n"
+    "where the system does not allow that, or the file may not be written, the run fails.\n"
+    "A device or FIFO is written in place, and a FIFO that nothing reads fails the run at\n"
+    "once. A link is followed.\n";
+
+std::string MakeUsage()
+{
+    std::string usage;
+    const std::string_view lines = renderSynopsis;
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        if (lines.compare(at, 2, "--") != 0) {
+            usage += lines[at++];
+            continue;
+        }
+        const std::size_t end = std::min(lines.find_first_of(" ]|\n", at), lines.size());
+        const std::string name(lines.substr(at, end - at));
+        usage += name;
+        const RenderOption* option = FindRenderOption(name);
+        if (option != nullptr && !option->argument.empty()) {
+            usage += " " + option->argument;
+        }
+        at = end;
+    }
+
+    usage += "\n";
+    usage += description;
+    std::size_t width = 0;
+    for (const RenderOption& option : RenderOptionTable()) {
+        width = std::max(width, option.name.size() + 1);
+    }
+    for (const RenderOption& option : RenderOptionTable()) {
+        std::string_view help = option.help;
+        std::string lead = option.name;
+        while (!help.empty()) {
+            const std::size_t end = std::min(help.find('\n'), help.size());
+            lead.resize(width, ' ');
+            usage += "  " + lead + std::string(help.substr(0, end)) + "\n";
+            help.remove_prefix(std::min(end + 1, help.size()));
+            lead.clear();
+        }
+    }
+    usage += afterOptions;
+    return usage;
+}
+
 }  // namespace
+
+const char* const renderSynopsis =
+    "usage: raycast-render [--size] [--colours]\n"
+    "                      [--pose] [--keys] [--frames]\n"
+    "                      [--cells] [--out] [--map [--map-scale]] [--program]\n"
+    "       raycast-render --replay [--digests] [--cells] [--out] [--map]\n"
+    "       raycast-render --version | --help\n";
+
+const std::vector<RenderOption>& RenderOptionTable()
+{
+    static const std::vector<RenderOption> table = MakeTable();
+    return table;
+}
+
+const RenderOption* FindRenderOption(std::string_view given)
+{
+    for (const RenderOption& option : RenderOptionTable()) {
+        if (given == option.name || (!option.alias.empty() && given == option.alias)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+const std::string& RenderUsage()
+{
+    static const std::string usage = MakeUsage();
+    return usage;
+}
 
 ParseResult ParseRenderOptions(int argc, const char* const* argv)
 {
     ParseResult result;
     RenderOptions& options = result.options;
-    constexpr long maxFrames = 1000000;
     std::string settingGiven;  // the last option that sets what a walk holds
 
     // Each option once: a second value would silently win over the first, and a second
     // --out would leave the first name unwritten.
     std::set<std::string> given;
     for (int index = 1; index < argc; ++index) {
-        const std::string option = argv[index];
-        if (option == "--help" || option == "-h") {
-            options.help = true;
+        const std::string name = argv[index];
+        const RenderOption* option = FindRenderOption(name);
+        if (option == nullptr) {
+            result.error = "unknown option '" + name + "' (see --help)";
             return result;
         }
-        if (option == "--version") {
-            options.version = true;
+        if (option->endsArguments) {
+            option->set({}, options);
             return result;
         }
-        const bool takesValue = option == "--size" || option == "--colours" || option == "--pose" ||
-                                option == "--keys" || option == "--frames" || option == "--cells" ||
-                                option == "--out" || option == "--map" || option == "--map-scale" ||
-                                option == "--replay" || option == "--digests";
-        if (!takesValue && option != "--program") {
-            result.error = "unknown option '" + option + "' (see --help)";
+        if (!given.insert(option->name).second) {
+            result.error = "option " + name + " is given twice: give each option once";
             return result;
         }
-        if (!given.insert(option).second) {
-            result.error = "option " + option + " is given twice: give each option once";
-            return result;
-        }
-        if (option == "--program") {
-            options.program = true;
+        if (option->argument.empty()) {
+            option->set({}, options);
             continue;
         }
         if (index + 1 >= argc) {
-            result.error = "option " + option + " needs a value";
+            result.error = "option " + name + " needs a value";
             return result;
         }
         const std::string value = argv[++index];
-        if (option == "--size" || option == "--colours" || option == "--pose" || option == "--keys" ||
-            option == "--frames") {
-            settingGiven = option;
+        if (option->heldByWalk) {
+            settingGiven = option->name;
         }
-
-        if (option == "--size") {
-            if (value == "640x480") {
-                options.width = 640;
-                options.height = 480;
-            } else if (value == "320x240") {
-                options.width = 320;
-                options.height = 240;
-            } else {
-                result.error = "unsupported size '" + value + "': use 640x480 or 320x240";
-                return result;
-            }
-        } else if (option == "--colours") {
-            options.colourName = value;
-            const colourings::Colouring* colouring = colourings::Named(value);
-            if (colouring == nullptr) {
-                result.error = "unknown colouring '" + value + "': use " + colourings::NamesInWords();
-                return result;
-            }
-            options.noiseColours = colouring->noise;
-            options.solidColour = colouring->solidColour;
-        } else if (option == "--pose") {
-            const std::vector<std::string> parts = SplitCommas(value);
-            if (parts.size() != 3 || !ParseDouble(parts[0], options.poseX) ||
-                !ParseDouble(parts[1], options.poseY) || !ParseDouble(parts[2], options.poseHeading)) {
-                result.error = "malformed pose '" + value + "': expected X,Y,HEADING as three finite decimal numbers";
-                return result;
-            }
-            options.hasPose = true;
-        } else if (option == "--keys") {
-            const std::size_t bad = value.find_first_not_of("UDLR");
-            if (bad != std::string::npos) {
-                result.error = std::string("unknown key letter '") + value[bad] +
-                               "' in --keys: use U (forward), D (backward), L (left), R (right)";
-                return result;
-            }
-            options.keys = value;
-        } else if (option == "--frames") {
-            if (!ParseCount(value, options.frames) || options.frames < 1 || options.frames > maxFrames) {
-                result.error = "malformed frame count '" + value + "': expected a whole number from 1 to " +
-                               std::to_string(maxFrames);
-                return result;
-            }
-        } else if (option == "--map-scale") {
-            long scale = 0;
-            if (!ParseCount(value, scale) || scale < 1 || scale > 64) {
-                result.error = "malformed map scale '" + value + "': expected a whole number from 1 to 64";
-                return result;
-            }
-            options.mapScale = static_cast<int>(scale);
-            options.hasMapScale = true;
-        } else {
+        if (option->file != nullptr) {
             if (value.empty()) {
-                result.error = "option " + option + " needs a file name, not an empty one";
+                result.error = "option " + name + " needs a file name, not an empty one";
                 return result;
             }
-            (option == "--cells"     ? options.cellsPath
-             : option == "--map"     ? options.mapPath
-             : option == "--replay"  ? options.replayPath
-             : option == "--digests" ? options.digestsPath
-                                     : options.outPath) = value;
+            options.*option->file = value;
+        } else {
+            result.error = option->set(value, options);
+            if (!result.error.empty()) {
+                return result;
+            }
         }
     }
 

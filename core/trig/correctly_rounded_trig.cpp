@@ -629,50 +629,46 @@ struct SeriesValues {
     std::uint32_t cosineError;
 };
 
+// Subtracts term from sum, adds the next, and so on, each term the one before times r^2
+// over divisor(k) for the k-th term after the first, until a term is zero; the number of
+// terms taken.
+template <typename Divisor>
+std::uint32_t SumAlternating(Fixed& sum, Fixed term, const Fixed& r2, int n, Divisor divisor)
+{
+    std::uint32_t terms = 0;
+    for (std::uint32_t k = 1; !IsZero(term, n); ++k) {
+        if (k % 2 != 0) {
+            Subtract(sum, term, n);
+        } else {
+            Add(sum, term, n);
+        }
+        ++terms;
+        Multiply(term, r2, n, term);
+        DivideBySmall(term, divisor(k + 1), n);
+    }
+    return terms;
+}
+
 void Series(const Fixed& r, int n, SeriesValues& out)
 {
     Fixed r2;
     Multiply(r, r, n, r2);
 
+    // sin r = r - r^3/3! + r^5/5! - ...
+    const auto sineDivisor = [](std::uint32_t k) { return (2 * k) * (2 * k + 1); };
     Fixed term = r;
+    Multiply(term, r2, n, term);
+    DivideBySmall(term, sineDivisor(1), n);
     out.sine = r;
-    std::uint32_t terms = 0;
-    for (std::uint32_t k = 1;; ++k) {
-        Multiply(term, r2, n, term);
-        DivideBySmall(term, (2 * k) * (2 * k + 1), n);
-        if (IsZero(term, n)) {
-            break;
-        }
-        if (k % 2 != 0) {
-            Subtract(out.sine, term, n);
-        } else {
-            Add(out.sine, term, n);
-        }
-        ++terms;
-    }
-    out.sineError = 4 * terms + 16;
+    out.sineError = 4 * SumAlternating(out.sine, term, r2, n, sineDivisor) + 16;
 
+    // cos r = 1 - r^2/2! + r^4/4! - ...
+    const auto cosineDivisor = [](std::uint32_t k) { return (2 * k - 1) * (2 * k); };
     SetZero(out.cosine, n);
     out.cosine.word[n] = 1;
     term = r2;
-    DivideBySmall(term, 2, n);
-    terms = 0;
-    for (std::uint32_t k = 1;; ++k) {
-        if (k > 1) {
-            Multiply(term, r2, n, term);
-            DivideBySmall(term, (2 * k - 1) * (2 * k), n);
-        }
-        if (IsZero(term, n)) {
-            break;
-        }
-        if (k % 2 != 0) {
-            Subtract(out.cosine, term, n);
-        } else {
-            Add(out.cosine, term, n);
-        }
-        ++terms;
-    }
-    out.cosineError = 4 * terms + 16;
+    DivideBySmall(term, cosineDivisor(1), n);
+    out.cosineError = 4 * SumAlternating(out.cosine, term, r2, n, cosineDivisor) + 16;
 }
 
 // value > units of the last place.
@@ -775,7 +771,7 @@ bool AccurateStage(Function function, double x, int n, double& result)
         Subtract(one, fraction, n);
         fraction = one;
     }
-    Fixed piOverTwo;
+    Fixed piOverTwo{};  // the words above n, never read, zero too (GCC cannot tell)
     for (int t = 0; t <= n; ++t) {
         piOverTwo.word[n - t] = tables::piOverTwo[t];
     }

@@ -1179,7 +1179,7 @@ TEST(RenderTool, HelpPrintsTheUsage)
 
 TEST(RenderTool, UsageAndRefusalNameEveryColouringOfTheTable)
 {
-    // The usage is written out by hand; the colour table is what the parser reads.
+    // The usage takes the names from the colour table, as the parser does.
     std::string listed = "--colours ";
     for (const colourings::Colouring& colouring : colourings::table) {
         listed += std::string(colouring.name) + (&colouring == std::end(colourings::table) - 1 ? "]" : "|");
