@@ -7,8 +7,8 @@
 #include <new>
 #include <optional>
 
-#include "platform/portable/user32/driver_host.h"
 #include "platform/portable/include/controls.h"
+#include "platform/portable/user32/driver_host.h"
 #include "platform/portable/user32/user32_private.h"
 
 namespace portable::user32 {

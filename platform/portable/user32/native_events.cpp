@@ -1,9 +1,9 @@
 // Native events from the driver, turned into messages; and what the driver may read.
 
 #include "platform/portable/diagnostics.h"
-#include "platform/portable/user32/driver_host.h"
 #include "platform/portable/include/controls.h"
 #include "platform/portable/include/keys.h"
+#include "platform/portable/user32/driver_host.h"
 #include "platform/portable/user32/user32.h"
 #include "platform/portable/user32/user32_private.h"
 
