@@ -44,9 +44,13 @@ std::string ReplayWalkHeadless(walk::Walk walk, WalkReplay& replay)
         const headless::MessageBoxRecord& box = headless::MessageBoxes().front();
         return "the program showed an error box \"" + box.caption + "\": " + box.text;
     }
-    if (!replay.wantFrame) return {};
+    if (!replay.wantFrame) {
+        return {};
+    }
     const headless::Frame* presented = headless::LastFrame(renderTitle);
-    if (presented == nullptr) return "the walk presented no frame to write";
+    if (presented == nullptr) {
+        return "the walk presented no frame to write";
+    }
     replay.width = presented->width;
     replay.height = presented->height;
     replay.frame.cells = raycaster.frame;
@@ -58,7 +62,9 @@ std::string ReplayWalkHeadless(walk::Walk walk, WalkReplay& replay)
         auto world = std::make_unique<Raycaster>(raycaster);
         replay.frame.map = std::make_unique<MapView>();
         CastAndRecord(*world, *replay.frame.map);
-        if (world->frame != raycaster.frame) return "the recorded cast of the walk's last view differs from its frame";
+        if (world->frame != raycaster.frame) {
+            return "the recorded cast of the walk's last view differs from its frame";
+        }
     }
     return {};
 }

@@ -38,7 +38,9 @@ ReferenceCounted::ReferenceCounted(const char* objectName, Lifetime objectLifeti
       maker(objectMaker),
       references(objectLifetime == Lifetime::Counted ? 1 : 0)
 {
-    if (lifetime == Lifetime::Counted && maker != nullptr) maker->Hold();
+    if (lifetime == Lifetime::Counted && maker != nullptr) {
+        maker->Hold();
+    }
     Report(object, ObjectEvent::Created, references);
 }
 
@@ -47,18 +49,26 @@ ReferenceCounted::ReferenceCounted(const char* objectName, Lifetime objectLifeti
 ReferenceCounted::~ReferenceCounted()
 {
     Report(object, ObjectEvent::Destroyed, 0);
-    if (lifetime == Lifetime::Counted && maker != nullptr) maker->Drop();
+    if (lifetime == Lifetime::Counted && maker != nullptr) {
+        maker->Drop();
+    }
 }
 
 void ReferenceCounted::Hold()
 {
-    if (references++ == 0 && lifetime == Lifetime::Owned && maker != nullptr) maker->Hold();
+    if (references++ == 0 && lifetime == Lifetime::Owned && maker != nullptr) {
+        maker->Hold();
+    }
 }
 
 void ReferenceCounted::Drop()
 {
-    if (references == 0) FatalAbout(object, " reference count below zero");
-    if (--references != 0) return;
+    if (references == 0) {
+        FatalAbout(object, " reference count below zero");
+    }
+    if (--references != 0) {
+        return;
+    }
     // Last: either may destroy this object.
     if (lifetime == Lifetime::Counted) {
         delete this;
@@ -71,9 +81,13 @@ HRESULT ReferenceCounted::Query(REFIID wanted, const IID& own, void* self, void*
 {
     ProgramCall entry(queryCall.c_str());
     Record(entry);
-    if (out == nullptr) return E_POINTER;
+    if (out == nullptr) {
+        return E_POINTER;
+    }
     *out = nullptr;
-    if (!(wanted == IID_IUnknown) && !(wanted == own)) return E_NOINTERFACE;
+    if (!(wanted == IID_IUnknown) && !(wanted == own)) {
+        return E_NOINTERFACE;
+    }
     ProgramAddRef();
     *out = self;
     return S_OK;
@@ -92,7 +106,9 @@ ULONG ReferenceCounted::ProgramRelease()
 {
     ProgramCall entry(releaseCall.c_str());
     Record(entry);
-    if (references == 0) FatalAbout(object, "::Release on an object the program holds no reference to");
+    if (references == 0) {
+        FatalAbout(object, "::Release on an object the program holds no reference to");
+    }
     const ULONG count = references - 1;
     Report(object, ObjectEvent::Release, count);
     Drop();  // may destroy this object

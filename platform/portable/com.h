@@ -68,7 +68,8 @@ public:
 protected:
     ComObject(const char* objectName, const IID& objectIid, Lifetime objectLifetime = Lifetime::Counted,
               ReferenceCounted* objectMaker = nullptr)
-        : ReferenceCounted(objectName, objectLifetime, objectMaker), iid(objectIid)
+        : ReferenceCounted(objectName, objectLifetime, objectMaker),
+          iid(objectIid)
     {
     }
     ~ComObject() override = default;

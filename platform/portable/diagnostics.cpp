@@ -49,7 +49,9 @@ void NoteProgramException()
 void PassOnProgramException()
 {
     const std::exception_ptr& program = ProgramException();
-    if (program != nullptr && program == std::current_exception()) throw;
+    if (program != nullptr && program == std::current_exception()) {
+        throw;
+    }
 }
 
 }  // namespace portable

@@ -27,7 +27,9 @@ void MouseMotion(int dx, int dy)
 
 void MouseButton(int button, bool down)
 {
-    if (button < 0 || button > 3) return;
+    if (button < 0 || button > 3) {
+        return;
+    }
     TheInputState().mouseButtons[button] = down ? 0x80 : 0;
 }
 

@@ -61,28 +61,21 @@ WORK_DIR receives the references and, after a failure, a screenshot and the cons
 """
 
 import base64
-import functools
-import http.server
 import os
 import shutil
 import subprocess
 import sys
-import tempfile
-import threading
 import time
 
-from selenium import webdriver
-from selenium.common.exceptions import TimeoutException
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.remote.remote_connection import RemoteConnection
-from selenium.webdriver.support.ui import WebDriverWait
+
+import browser_session
+from browser_session import WAIT, Failure, page_address, serve, wait_for
 
 SETTINGS = 'Raycast Demo'
 RENDER = 'Zorble_Ray'
-WAIT = 30  # seconds for anything the page should do
 
 # Where the settings window's controls are, in its client coordinates (as the program
 # creates them; an open list's items are 20 pixels high below the 24-pixel field).
@@ -93,62 +86,7 @@ GO_BUTTON = (150, 92)
 CANCEL_BUTTON = (255, 92)
 
 
-class Failure(Exception):
-    pass
-
-
-# ---- The site and the browser
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, format, *args):
-        pass
-
-
-def serve(site):
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0),
-                                             functools.partial(QuietHandler, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-# Phones as the browser's device emulation makes them: viewport, pixel ratio, touch.
-PHONE_USER_AGENT = ('Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) '
-                    'Chrome/120.0 Mobile Safari/537.36')
-
-
-def start_browser(profile, phone=None):
-    options = webdriver.ChromeOptions()
-    options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
-    arguments = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                 '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
-                 # Small enough that the page scrolls: the arrow keys must not scroll it.
-                 '--window-size=900,600']
-    if phone is not None:
-        width, height = phone
-        options.add_experimental_option('mobileEmulation', {
-            'deviceMetrics': {'width': width, 'height': height, 'pixelRatio': 3, 'touch': True},
-            'userAgent': PHONE_USER_AGENT})
-    if os.geteuid() == 0:
-        # Chromium's sandbox refuses to run as root.
-        arguments.append('--no-sandbox')
-    for argument in arguments:
-        options.add_argument(argument)
-    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-    # A page too busy to answer (a program that spins) fails a command after a while
-    # instead of holding the test for ever.
-    RemoteConnection.set_timeout(2 * WAIT)
-    service = Service(shutil.which('chromedriver') or '/usr/bin/chromedriver')
-    return webdriver.Chrome(service=service, options=options)
-
-
 # ---- Reading the page
-
-def wait_for(browser, what, condition, seconds=WAIT):
-    try:
-        return WebDriverWait(browser, seconds, poll_frequency=0.05).until(lambda _: condition())
-    except TimeoutException:
-        raise Failure('timed out after %ds waiting for %s' % (seconds, what)) from None
-
 
 def window_selector(title):
     return '#screen .window[data-title="%s"]' % title
@@ -252,20 +190,25 @@ def read_pixels(browser, selector):
     return width, height, bytes(rgb)
 
 
-def settled_frame(browser, title):
-    """The canvas once two frames presented after the input so far show the same pixels."""
+def settled(browser, read, what):
+    """read() once two frames presented after the input so far give the same pixels."""
     start = presented_frames(browser)
     wait_for(browser, 'two more frames', lambda: presented_frames(browser) >= start + 2)
-    previous = read_canvas(browser, title)
+    previous = read()
     deadline = time.time() + WAIT
     while time.time() < deadline:
         shown = presented_frames(browser)
         wait_for(browser, 'another frame', lambda: presented_frames(browser) > shown)
-        current = read_canvas(browser, title)
+        current = read()
         if current == previous:
             return current
         previous = current
-    raise Failure('the render window did not settle on one frame')
+    raise Failure('%s did not settle on one picture' % what)
+
+
+def settled_frame(browser, title):
+    """The window's canvas once it shows the same frame twice."""
+    return settled(browser, lambda: read_canvas(browser, title), 'the render window')
 
 
 # ---- Input as a person gives it
@@ -402,19 +345,8 @@ MAP_VIEW = 'canvas[data-view="map"]'
 
 
 def settled_map(browser):
-    """The map once two frames presented after the input so far show the same one."""
-    start = presented_frames(browser)
-    wait_for(browser, 'two more frames', lambda: presented_frames(browser) >= start + 2)
-    previous = read_pixels(browser, MAP_VIEW)
-    deadline = time.time() + WAIT
-    while time.time() < deadline:
-        shown = presented_frames(browser)
-        wait_for(browser, 'another frame', lambda: presented_frames(browser) > shown)
-        current = read_pixels(browser, MAP_VIEW)
-        if current == previous:
-            return current
-        previous = current
-    raise Failure('the map did not settle on one picture')
+    """The map once it shows the same picture twice."""
+    return settled(browser, lambda: read_pixels(browser, MAP_VIEW), 'the map')
 
 
 def expect_map(browser, renderer, work, label, size, *arguments):
@@ -437,7 +369,7 @@ def pad_button(key):
 # ---- Scenarios
 
 def open_page(browser, server, query=''):
-    browser.get('http://127.0.0.1:%d/index.html%s' % (server.server_address[1], query))
+    browser.get(page_address(server, query))
     # Every window ever added, for the scenarios that check one never appeared.
     browser.execute_script("""
         window.testWindowsSeen = [];
@@ -606,13 +538,7 @@ def scenario_noise_640(browser, server, renderer, work):
 
     # A click beside the windows is a click on the desktop: the program loses the focus,
     # stops drawing and waits for input; a click on its caption brings it back.
-    desktop = browser.execute_script("""
-        const r = document.getElementById('desktop').getBoundingClientRect();
-        return [r.right - 20, r.top + 20];""")
-    actions = ActionBuilder(browser)
-    actions.pointer_action.move_to_location(int(desktop[0]), int(desktop[1]))
-    actions.pointer_action.click()
-    actions.perform()
+    click_beside_the_windows(browser)
     expect_idle(browser, 'after a click beside the windows')
     expect_status(browser, 'paused', 'paused', 'clicked beside', 'click')
     if browser.execute_script('return document.querySelector(arguments[0]).classList.contains("active")',
@@ -832,7 +758,7 @@ def scenario_missing_program(browser, server, renderer, work):
         shutil.copy(os.path.join(source, name), site)
     partial = serve(site)
     try:
-        browser.get('http://127.0.0.1:%d/index.html' % partial.server_address[1])
+        browser.get(page_address(partial))
         expect_status(browser, 'stopped', 'stopped', 'raycast.js could not be loaded', 'start again')
         if not element_shown(browser, '[data-action="restart"]'):
             raise Failure('no "Start again" button after the program could not be loaded')
@@ -889,7 +815,7 @@ def scenario_phone(name):
     size_name = '%dx%d' % size
 
     def scenario(browser, server, renderer, work):
-        browser.get('http://127.0.0.1:%d/index.html' % server.server_address[1])
+        browser.get(page_address(server))
         wait_for(browser, 'the settings window', lambda: window_shown(browser, SETTINGS))
         wait_for(browser, 'the settings window to wait for input', lambda: waiting_for(browser) == 'event')
         inner = browser.execute_script('return [innerWidth, navigator.maxTouchPoints]')
@@ -989,44 +915,9 @@ def main():
         print('usage: page_test.py {%s} SITE_DIR RAYCAST_RENDER WORK_DIR' % '|'.join(SCENARIOS), file=sys.stderr)
         return 2
     scenario, site, renderer, work = sys.argv[1:]
-    if not os.path.isfile(os.path.join(site, 'index.html')) or not os.path.isfile(os.path.join(site, 'raycast.wasm')):
-        print('FAIL: no site in %s (build the web preset)' % site, file=sys.stderr)
-        return 1
-    if not os.access(renderer, os.X_OK):
-        print('FAIL: no native raycast-render at %s (build the default preset first)' % renderer, file=sys.stderr)
-        return 1
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    profile = tempfile.mkdtemp(prefix='raycast-browser-')
-    server = serve(site)
-    browser = None
-    try:
-        browser = start_browser(profile, PHONES[scenario][0] if scenario in PHONES else None)
-        SCENARIOS[scenario](browser, server, renderer, work)
-        return 0
-    except Failure as failure:
-        print('FAIL: %s' % failure, file=sys.stderr)
-        if browser is not None:
-            browser.save_screenshot(os.path.join(work, 'page-at-failure.png'))
-            with open(os.path.join(work, 'console.txt'), 'w') as log:
-                for entry in browser.get_log('browser'):
-                    log.write('%s %s\n' % (entry['level'], entry['message']))
-            print('page at the failure: %s/page-at-failure.png, console: %s/console.txt' % (work, work),
-                  file=sys.stderr)
-        return 1
-    except Exception as error:
-        # A command the page never answered, for one: no screenshot of a page that is busy.
-        print('FAIL: %s: %s' % (type(error).__name__, error), file=sys.stderr)
-        return 1
-    finally:
-        if browser is not None:
-            try:
-                browser.quit()
-            except Exception:
-                # The browser does not answer: end its driver, which ends the browser.
-                browser.service.stop()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
+    return browser_session.run(site, renderer, work,
+                               lambda browser, server: SCENARIOS[scenario](browser, server, renderer, work),
+                               PHONES[scenario][0] if scenario in PHONES else None)
 
 
 if __name__ == '__main__':

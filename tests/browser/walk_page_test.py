@@ -21,21 +21,17 @@ Scenarios:
 """
 
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser_session  # noqa: E402
 import page_test  # noqa: E402
-from page_test import (Failure, RENDER, SETTINGS, RESOLUTION_FIELD, RESOLUTION_ITEM_320, GO_BUTTON,  # noqa: E402
-                       click, click_element, exit_code, hold_with_repeats, press, serve, start_browser,
-                       turn_wheel, wait_for, wait_for_exit, window_selector, window_shown)
+from browser_session import Failure, page_address, wait_for  # noqa: E402
+from page_test import (RENDER, SETTINGS, RESOLUTION_FIELD, RESOLUTION_ITEM_320, GO_BUTTON,  # noqa: E402
+                       click, click_element, exit_code, hold_with_repeats, press, turn_wheel, wait_for_exit,
+                       window_selector, window_shown)
 from selenium.webdriver.common.keys import Keys  # noqa: E402
-
-
-def page_address(server, query=''):
-    return 'http://127.0.0.1:%d/index.html%s' % (server.server_address[1], query)
 
 
 def browser_digests(browser):
@@ -170,13 +166,19 @@ def scenario_restarted(browser, server, renderer, work, walks):
     print('started again after a replay of %d frames: a walk of its own, %d frames' % (replayed, len(got)))
 
 
-def scenario_refused(browser, server, renderer, work, walks):
-    cut = os.path.join(work, 'cut.walk')
-    with open(cut, 'w') as file:
-        file.write('raycast-walk 1\n0 focus "Raycast Demo" gained\n')
-    give_walk(browser, server, cut)
+def refused_walk(browser, server, work, name, text):
+    """Gives the page a walk it must not play to the end: the program ends with status 2,
+    and the page's line about the walk is returned."""
+    path = os.path.join(work, name)
+    with open(path, 'w') as file:
+        file.write(text)
+    give_walk(browser, server, path)
     wait_for_exit(browser, 2)
-    status = browser.find_element('id', 'walk-status').text
+    return browser.find_element('id', 'walk-status').text
+
+
+def scenario_refused(browser, server, renderer, work, walks):
+    status = refused_walk(browser, server, work, 'cut.walk', 'raycast-walk 1\n0 focus "Raycast Demo" gained\n')
     if status != 'The walk was refused: cut short: it has no \'end\' line':
         raise Failure('the page says %r' % status)
     if browser.execute_script('return document.body.dataset.walk') != 'refused':
@@ -186,12 +188,7 @@ def scenario_refused(browser, server, renderer, work, walks):
     print('refused: %s' % status)
 
     # A walk that reads well but asks for a window the program never opens stops there.
-    elsewhere = os.path.join(work, 'elsewhere.walk')
-    with open(elsewhere, 'w') as file:
-        file.write('raycast-walk 1\n0 close "Elsewhere"\nend 0\n')
-    give_walk(browser, server, elsewhere)
-    wait_for_exit(browser, 2)
-    status = browser.find_element('id', 'walk-status').text
+    status = refused_walk(browser, server, work, 'elsewhere.walk', 'raycast-walk 1\n0 close "Elsewhere"\nend 0\n')
     expected = ('The walk stopped: the replay cannot go on as recorded: the program waits for input in '
                 'GetMessageA, and the walk\'s next event is for the window "Elsewhere", which is not open')
     if status != expected:
@@ -210,36 +207,8 @@ def main():
         return 2
     scenario, site, renderer, work = sys.argv[1:5]
     walks = sys.argv[5] if len(sys.argv) == 6 else ''
-    if not os.path.isfile(os.path.join(site, 'index.html')) or not os.path.isfile(os.path.join(site, 'raycast.wasm')):
-        print('FAIL: no site in %s (build the web preset)' % site, file=sys.stderr)
-        return 1
-    if not os.access(renderer, os.X_OK):
-        print('FAIL: no native raycast-render at %s (build the default preset first)' % renderer, file=sys.stderr)
-        return 1
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    profile = tempfile.mkdtemp(prefix='raycast-browser-')
-    server = serve(site)
-    browser = None
-    try:
-        browser = start_browser(profile)
-        SCENARIOS[scenario](browser, server, renderer, work, walks)
-        return 0
-    except Failure as failure:
-        print('FAIL: %s' % failure, file=sys.stderr)
-        if browser is not None:
-            browser.save_screenshot(os.path.join(work, 'page-at-failure.png'))
-            with open(os.path.join(work, 'console.txt'), 'w') as log:
-                for entry in browser.get_log('browser'):
-                    log.write('%s %s\n' % (entry['level'], entry['message']))
-            print('page at the failure: %s/page-at-failure.png, console: %s/console.txt' % (work, work),
-                  file=sys.stderr)
-        return 1
-    finally:
-        if browser is not None:
-            browser.quit()
-        server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
+    return browser_session.run(site, renderer, work,
+                               lambda browser, server: SCENARIOS[scenario](browser, server, renderer, work, walks))
 
 
 if __name__ == '__main__':

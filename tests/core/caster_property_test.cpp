@@ -19,6 +19,7 @@
 
 #include "core/fast/fast_path.h"
 #include "core/raycaster.h"
+#include "tests/core/on_every_path.h"
 #include "tests/core/poses.h"
 
 #ifndef CASTER_PROPERTY_POSES
@@ -360,17 +361,18 @@ TEST(CasterPropertySetUp, EveryComparedConstantIsHitExactlyBySomeColumn)
     world.heading = 0.0;
 }
 
-TEST_P(CasterProperty, FramesAreWellFormedAndTheFastCastMatchesTheReference)
+// Casts poses [first, first + count) of the stream with the fast path in use and with the
+// plain one, each over a frame of sentinels so that a cell neither writes shows, and
+// reports the first five poses where `fault` finds one: it is given the pose, the fast
+// frame and the plain one (the world's own, the pose still set).
+template <typename Fault>
+void CastPosesBothWays(Raycaster& world, const PoseMaker& maker, std::uint64_t first, std::uint64_t count,
+                       const Fault& fault)
 {
-    Raycaster& world = *Shared().world;
-    const PoseMaker& maker = *Shared().maker;
     const WorldMap startMap = world.map;
-    const CellFrame templateFrame = world.templateFrame;
     CellFrame fast;
-
     int failures = 0;
-    const std::uint64_t first = static_cast<std::uint64_t>(GetParam()) * posesPerSlice;
-    for (std::uint64_t index = first; index < first + posesPerSlice && failures < 5; ++index) {
+    for (std::uint64_t index = first; index < first + count && failures < 5; ++index) {
         const Pose pose = maker.Make(index);
         world.map = pose.map;
         world.posX = pose.x;
@@ -383,66 +385,47 @@ TEST_P(CasterProperty, FramesAreWellFormedAndTheFastCastMatchesTheReference)
         world.frame.fill(sentinel);
         world.CastFramePlain(nullptr);
 
-        std::string fault = FrameFault(world.frame);
-        if (fault.empty()) {
-            fault = Difference(fast, world.frame);
-        }
-        if (fault.empty() && (world.posX != pose.x || world.posY != pose.y || world.heading != pose.heading ||
-                              world.map != pose.map)) {
-            fault = "casting changed the pose or the map";
-        }
-        if (!fault.empty()) {
-            ADD_FAILURE() << Describe(pose, index) << ": " << fault;
+        const std::string found = fault(pose, fast, world.frame);
+        if (!found.empty()) {
+            ADD_FAILURE() << Describe(pose, index) << ": " << found;
             ++failures;
         }
     }
-    EXPECT_TRUE(world.templateFrame == templateFrame) << "casting changed the template";
     world.map = startMap;
+}
+
+TEST_P(CasterProperty, FramesAreWellFormedAndTheFastCastMatchesTheReference)
+{
+    Raycaster& world = *Shared().world;
+    const CellFrame templateFrame = world.templateFrame;
+    const std::uint64_t first = static_cast<std::uint64_t>(GetParam()) * posesPerSlice;
+    CastPosesBothWays(world, *Shared().maker, first, posesPerSlice,
+                      [&world](const Pose& pose, const CellFrame& fast, const CellFrame& plain) {
+                          std::string fault = FrameFault(plain);
+                          if (fault.empty()) {
+                              fault = Difference(fast, plain);
+                          }
+                          if (fault.empty() && (world.posX != pose.x || world.posY != pose.y ||
+                                                world.heading != pose.heading || world.map != pose.map)) {
+                              fault = "casting changed the pose or the map";
+                          }
+                          return fault;
+                      });
+    EXPECT_TRUE(world.templateFrame == templateFrame) << "casting changed the template";
 }
 
 INSTANTIATE_TEST_SUITE_P(Slices, CasterProperty, ::testing::Range(0, slices));
 
 // The stream above casts with the path the processor chooses; every other path (each
 // vector width walks its rays in lanes of its own) casts the first slice of it as well.
-class CasterPropertyOnEveryPath : public ::testing::TestWithParam<FastPath> {
-protected:
-    void SetUp() override
-    {
-        if (!UseFastPath(GetParam())) {
-            GTEST_SKIP() << "the " << FastPathName(GetParam()) << " path is not available here";
-        }
-    }
-    void TearDown() override { UseFastPath(BestFastPath()); }
-};
+class CasterPropertyOnEveryPath : public OnEveryPath {};
 
 TEST_P(CasterPropertyOnEveryPath, TheFastCastMatchesTheReferenceOnTheFirstSlice)
 {
-    Raycaster& world = *Shared().world;
-    const PoseMaker& maker = *Shared().maker;
-    const WorldMap startMap = world.map;
-    CellFrame fast;
-    int failures = 0;
-    for (std::uint64_t index = 0; index < posesPerSlice && failures < 5; ++index) {
-        const Pose pose = maker.Make(index);
-        world.map = pose.map;
-        world.posX = pose.x;
-        world.posY = pose.y;
-        world.heading = pose.heading;
-        world.frame.fill(sentinel);
-        world.CastFrame();
-        fast = world.frame;
-        world.frame.fill(sentinel);
-        world.CastFramePlain(nullptr);
-        const std::string fault = Difference(fast, world.frame);
-        if (!fault.empty()) {
-            ADD_FAILURE() << Describe(pose, index) << ": " << fault;
-            ++failures;
-        }
-    }
-    world.map = startMap;
+    CastPosesBothWays(*Shared().world, *Shared().maker, 0, posesPerSlice,
+                      [](const Pose&, const CellFrame& fast, const CellFrame& plain) { return Difference(fast, plain); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Path, CasterPropertyOnEveryPath, ::testing::ValuesIn(allFastPaths),
-                         [](const ::testing::TestParamInfo<FastPath>& path) { return std::string(FastPathName(path.param)); });
+INSTANTIATE_TEST_SUITE_P(Path, CasterPropertyOnEveryPath, ::testing::ValuesIn(allFastPaths), PathParamName);
 
 }  // namespace

@@ -8,18 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <ostream>
 
 #include "core/fast/fast_path.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
+#include "tests/core/on_every_path.h"
 #include "tests/support/counting_allocator.h"
-
-// Test names and messages show a path by its name.
-void PrintTo(FastPath path, std::ostream* out)
-{
-    *out << FastPathName(path);
-}
 
 namespace {
 
@@ -62,16 +56,7 @@ long AllocationsOverFrames(Raycaster& world, MemorySurface& surface, const Case&
     return counting_allocator::Allocations() - before;
 }
 
-class FastPathAllocations : public testing::TestWithParam<FastPath> {
-protected:
-    void SetUp() override
-    {
-        if (!UseFastPath(GetParam())) {
-            GTEST_SKIP() << "the " << FastPathName(GetParam()) << " path is not available here";
-        }
-    }
-    void TearDown() override { UseFastPath(BestFastPath()); }
-};
+class FastPathAllocations : public OnEveryPath {};
 
 TEST_P(FastPathAllocations, NoneOverAHundredFramesOfCastAndDraw)
 {
@@ -86,8 +71,7 @@ TEST_P(FastPathAllocations, NoneOverAHundredFramesOfCastAndDraw)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Path, FastPathAllocations, testing::ValuesIn(allFastPaths),
-                         [](const testing::TestParamInfo<FastPath>& path) { return FastPathName(path.param); });
+INSTANTIATE_TEST_SUITE_P(Path, FastPathAllocations, testing::ValuesIn(allFastPaths), PathParamName);
 
 TEST(AllocationCount, SeesAnAllocationAmongTheFrames)
 {

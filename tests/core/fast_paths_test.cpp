@@ -8,7 +8,6 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <ostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,13 +17,8 @@
 #include "core/fast/fast_path.h"
 #include "core/memory_surface.h"
 #include "core/raycaster.h"
+#include "tests/core/on_every_path.h"
 #include "tests/core/poses.h"
-
-// Test names and messages show a path by its name.
-void PrintTo(FastPath path, std::ostream* out)
-{
-    *out << FastPathName(path);
-}
 
 namespace {
 
@@ -57,25 +51,6 @@ struct ScreenSize {
 };
 
 const ScreenSize demoSizes[] = {{640, 480}, {320, 240}};
-
-std::string ParamName(const testing::TestParamInfo<FastPath>& path)
-{
-    return FastPathName(path.param);
-}
-
-// Every test of these fixtures runs once per fast path, pinned; a path this build or
-// this processor does not have is skipped, and the choice goes back to the processor
-// afterwards.
-class OnEveryPath : public testing::TestWithParam<FastPath> {
-protected:
-    void SetUp() override
-    {
-        if (!UseFastPath(GetParam())) {
-            GTEST_SKIP() << "the " << FastPathName(GetParam()) << " path is not available here";
-        }
-    }
-    void TearDown() override { UseFastPath(BestFastPath()); }
-};
 
 // Compares two surfaces' whole storage, padding included, naming the first difference.
 testing::AssertionResult SameWords(const std::vector<std::uint32_t>& expected,
@@ -175,7 +150,35 @@ void ExpectSameDrawing(Raycaster& world, int width, int height, std::uint32_t st
     }
 }
 
+// Draws `world` with the plain definition on `plain` and with the fast path in use on
+// `fast`, both from the generator state `start`: the whole storage (rows `pitchWords`
+// apart in a message) and the state afterwards must be the same.
+void ExpectSameStorage(Raycaster& world, MemorySurface& plain, MemorySurface& fast, int width, int height,
+                       std::uint32_t start, int pitchWords)
+{
+    RandomGenerator plainRandom{start};
+    RandomGenerator fastRandom{start};
+    world.DrawToBackBufferPlain(plain, width, height, plainRandom);
+    world.DrawToBackBuffer(fast, width, height, fastRandom);
+    EXPECT_TRUE(SameWords(plain.storage, fast.storage, pitchWords));
+    EXPECT_EQ(fastRandom.state, plainRandom.state);
+}
+
 // --- CastFrame ---------------------------------------------------------------------
+
+// Puts both worlds at the pose, then casts `fast` with the path in use, over a stale frame
+// of walls that must not show through, and `plain` column by column.
+void CastBoth(Raycaster& fast, Raycaster& plain, double x, double y, double heading)
+{
+    for (Raycaster* world : {&fast, &plain}) {
+        world->posX = x;
+        world->posY = y;
+        world->heading = heading;
+    }
+    fast.frame.fill(cellWall);
+    fast.CastFrame();
+    plain.CastFramePlain(nullptr);
+}
 
 class FastCast : public OnEveryPath {};
 
@@ -189,15 +192,7 @@ TEST_P(FastCast, SameCellsAsThePlainCastOverAllViews)
     {
         int differingViews = 0;
         for (const poses::View& view : views) {
-            for (Raycaster* world : {&fast, &plain}) {
-                world->posX = view.posX;
-                world->posY = view.posY;
-                world->heading = view.heading;
-            }
-            // A stale frame must not show through.
-            fast.frame.fill(cellWall);
-            fast.CastFrame();
-            plain.CastFramePlain(nullptr);
+            CastBoth(fast, plain, view.posX, view.posY, view.heading);
             if (fast.frame != plain.frame) {
                 ++differingViews;
                 int cells = 0;
@@ -235,14 +230,7 @@ TEST_P(FastCast, SameCellsAsThePlainCastOnExtremePoses)
     extremes.push_back({"infinitely far right", infinity, 100.0, 0.5, false});
     extremes.push_back({"infinitely far above", 300.0, -infinity, -1.0, false});
     for (const poses::ExtremePose& pose : extremes) {
-        for (Raycaster* world : {&fast, &plain}) {
-            world->posX = pose.x;
-            world->posY = pose.y;
-            world->heading = pose.heading;
-        }
-        fast.frame.fill(cellWall);
-        fast.CastFrame();
-        plain.CastFramePlain(nullptr);
+        CastBoth(fast, plain, pose.x, pose.y, pose.heading);
         EXPECT_EQ(fast.frame, plain.frame) << pose.what;
     }
 }
@@ -259,10 +247,7 @@ TEST_P(FastCast, StartsFromTheTemplateAndTheMap)
     fast.map[7] = 0;
     Raycaster plain = fast;
     for (double heading : {0.0, 1.0, 2.5, -2.0}) {
-        fast.heading = heading;
-        plain.heading = heading;
-        fast.CastFrame();
-        plain.CastFramePlain(nullptr);
+        CastBoth(fast, plain, fast.posX, fast.posY, heading);
         EXPECT_EQ(fast.frame, plain.frame) << "heading " << heading;
     }
 }
@@ -313,10 +298,7 @@ TEST_P(FastCast, SameCellsWithOtherViewingConstants)
             fast.posY = 420.0;
             Raycaster plain = fast;
             for (double heading : headings) {
-                fast.heading = heading;
-                plain.heading = heading;
-                fast.CastFrame();
-                plain.CastFramePlain(nullptr);
+                CastBoth(fast, plain, fast.posX, fast.posY, heading);
                 EXPECT_EQ(fast.frame, plain.frame) << constants.what << ", heading " << heading;
             }
         }
@@ -342,16 +324,7 @@ TEST_P(FastCast, PlainCastStillRecordsTheColumnHits)
 // The views are split in groups so that the comparisons can run side by side.
 constexpr int viewGroups = 12;
 
-class FastDrawOverViews : public testing::TestWithParam<std::tuple<FastPath, int>> {
-protected:
-    void SetUp() override
-    {
-        if (!UseFastPath(std::get<0>(GetParam()))) {
-            GTEST_SKIP() << "the " << FastPathName(std::get<0>(GetParam())) << " path is not available here";
-        }
-    }
-    void TearDown() override { UseFastPath(BestFastPath()); }
-};
+class FastDrawOverViews : public OnEveryPathOf<std::tuple<FastPath, int>> {};
 
 TEST_P(FastDrawOverViews, SamePixelsAndGeneratorStateAsThePlainDrawing)
 {
@@ -461,23 +434,13 @@ TEST_P(FastDraw, UnevenAndNegativePitchesAddressRowsAsPlainDrawingDoes)
                 SCOPED_TRACE(std::string(colouring.name) + ", pitch " + std::to_string(pitch));
                 MemorySurface plain(320, 240, pitch);
                 MemorySurface fast(320, 240, pitch);
-                RandomGenerator plainRandom{77u};
-                RandomGenerator fastRandom{77u};
-                world.DrawToBackBufferPlain(plain, 320, 240, plainRandom);
-                world.DrawToBackBuffer(fast, 320, 240, fastRandom);
-                EXPECT_TRUE(SameWords(plain.storage, fast.storage, pitch / 4));
-                EXPECT_EQ(fastRandom.state, plainRandom.state);
+                ExpectSameStorage(world, plain, fast, 320, 240, 77u, pitch / 4);
             }
             SCOPED_TRACE(std::string(colouring.name) + ", bottom-up rows");
             // Rows from the bottom of the storage to the top: a negative pitch.
             MemorySurface plain(320, 240, -4 * 330, paddingWord);
             MemorySurface fast(320, 240, -4 * 330, paddingWord);
-            RandomGenerator plainRandom{78u};
-            RandomGenerator fastRandom{78u};
-            world.DrawToBackBufferPlain(plain, 320, 240, plainRandom);
-            world.DrawToBackBuffer(fast, 320, 240, fastRandom);
-            EXPECT_TRUE(SameWords(plain.storage, fast.storage, 330));
-            EXPECT_EQ(fastRandom.state, plainRandom.state);
+            ExpectSameStorage(world, plain, fast, 320, 240, 78u, 330);
         }
     }
 }
@@ -500,12 +463,7 @@ TEST_P(FastDraw, OverlappingRowsEndWithThePlainOrdersColours)
             MemorySurface fast(320, 1, 4 * static_cast<int>(words));
             plain.lockedPitch = pitch;
             fast.lockedPitch = pitch;
-            RandomGenerator plainRandom{5u};
-            RandomGenerator fastRandom{5u};
-            world.DrawToBackBufferPlain(plain, 320, 240, plainRandom);
-            world.DrawToBackBuffer(fast, 320, 240, fastRandom);
-            EXPECT_TRUE(SameWords(plain.storage, fast.storage, 320));
-            EXPECT_EQ(fastRandom.state, plainRandom.state);
+            ExpectSameStorage(world, plain, fast, 320, 240, 5u, 320);
         }
     }
 }
@@ -583,8 +541,8 @@ TEST_P(FastDraw, ConsecutiveFramesContinueTheSequence)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Path, FastCast, testing::ValuesIn(allFastPaths), ParamName);
-INSTANTIATE_TEST_SUITE_P(Path, FastDraw, testing::ValuesIn(allFastPaths), ParamName);
+INSTANTIATE_TEST_SUITE_P(Path, FastCast, testing::ValuesIn(allFastPaths), PathParamName);
+INSTANTIATE_TEST_SUITE_P(Path, FastDraw, testing::ValuesIn(allFastPaths), PathParamName);
 
 TEST(FastPathChoice, PortableIsAlwaysAvailableAndTheBestIsTheDefault)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/settings_layout.h"
 #include "platform/portable/include/controls.h"
 #include "platform/portable/user32/driver_host.h"
@@ -46,6 +48,9 @@ std::vector<headless::Event> Join(std::initializer_list<std::vector<headless::Ev
     return all;
 }
 
+// More items than an open list shows.
+const char* const twelveItems[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
+
 class Controls : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,6 +72,30 @@ protected:
     void TearDown() override { CleanSlate(); }
 
     LRESULT Selection() const { return SendMessageA(combo, CB_GETCURSEL, 0, 0); }
+
+    // Gives the list these items (each added with `addParam` as CB_ADDSTRING's unused
+    // wParam) and selects one.
+    template <typename Items>
+    void Refill(const Items& items, int selected, WPARAM addParam = 255)
+    {
+        SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+        for (const auto& item : items) SendMessageA(combo, CB_ADDSTRING, addParam, reinterpret_cast<LPARAM>(Text(item)));
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    }
+    static const char* Text(const char* item) { return item; }
+    static const char* Text(const std::string& item) { return item.c_str(); }
+
+    // Plays the script with no notification recorded yet: afterwards every event has been
+    // taken, and the list is closed on `selection`.
+    void PlayThenExpectClosedOn(const std::vector<headless::Event>& script, LRESULT selection)
+    {
+        g_commands.clear();
+        headless::Play(script);
+        Pump();
+        EXPECT_EQ(headless::PendingEvents(), 0u);
+        EXPECT_EQ(Selection(), selection);
+        EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    }
 
     HWND settings = nullptr;
     HWND combo = nullptr;
@@ -147,12 +176,7 @@ TEST_F(Controls, ComboBoxHandlesTheUsersClicksAndKeys)
         SCOPED_TRACE(c.what);
         SendMessageA(combo, CB_SETCURSEL, 0, 0);
         SetFocus(settings);
-        g_commands.clear();
-        headless::Play(c.script);
-        Pump();
-        EXPECT_EQ(headless::PendingEvents(), 0u);
-        EXPECT_EQ(Selection(), c.selection);
-        EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+        PlayThenExpectClosedOn(c.script, c.selection);
         // Focus leaving the list cancels the selection and tells the parent too; drop that
         // tail for the comparison.
         SetFocus(settings);
@@ -286,10 +310,7 @@ TEST_F(Controls, CancelledListKeepsItsSelectionInsideTheList)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-        for (const char* item : settings_layout::colourItems)
-            SendMessageA(combo, CB_ADDSTRING, 255, reinterpret_cast<LPARAM>(item));
-        SendMessageA(combo, CB_SETCURSEL, 2, 0);
+        Refill(settings_layout::colourItems, 2);
         SetFocus(settings);
         // Opened on "Green", moved to "Blue" by the keyboard.
         headless::Play(Join({ClickAt(FieldCentre()), headless::KeyPress(VK_DOWN)}));
@@ -310,10 +331,7 @@ TEST_F(Controls, CancelledListKeepsItsSelectionInsideTheList)
 
 TEST_F(Controls, OpenListShrunkFromBelowStillShowsItems)
 {
-    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-    const char* const names[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
-    for (const char* name : names) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-    SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    Refill(twelveItems, 0, 0);
     const int shown = controls::ComboVisibleItems(comboPlace.height, 12);
     ASSERT_LT(shown, 12);
     SetFocus(settings);
@@ -400,18 +418,10 @@ TEST_F(Controls, ComboBoxSelectsTheNextItemStartingWithATypedCharacter)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-        for (const std::string& item : c.items)
-            SendMessageA(combo, CB_ADDSTRING, 255, reinterpret_cast<LPARAM>(item.c_str()));
-        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(c.selected), 0);
+        Refill(c.items, c.selected);
         SetFocus(combo);
         Pump();
-        g_commands.clear();
-        headless::Play(c.script);
-        Pump();
-        EXPECT_EQ(headless::PendingEvents(), 0u);
-        EXPECT_EQ(Selection(), c.selection);
-        EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+        PlayThenExpectClosedOn(c.script, c.selection);
         EXPECT_EQ(g_commands, c.notifications);
         // Every notification came from the list.
         for (LPARAM sender : g_senders) EXPECT_EQ(sender, reinterpret_cast<LPARAM>(combo));
@@ -459,10 +469,7 @@ TEST_F(Controls, ComboBoxListAndWheelTurnOneItemPerNotch)
 
 TEST_F(Controls, WheelScrollsTheOpenListAndLeavesItsSelection)
 {
-    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-    const char* const names[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
-    for (const char* name : names) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-    SendMessageA(combo, CB_SETCURSEL, 1, 0);
+    Refill(twelveItems, 1, 0);
     const int shown = controls::ComboVisibleItems(comboPlace.height, 12);
     ASSERT_LT(shown, 12 - 2);
     headless::Play(ClickAt(FieldCentre()));

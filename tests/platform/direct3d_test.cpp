@@ -27,13 +27,11 @@ D3DPRESENT_PARAMETERS DemoParameters(HWND window, UINT width, UINT height)
     return pp;
 }
 
-class Direct3D : public ::testing::Test {
+class Direct3D : public RenderWindowTest {
 protected:
     void SetUp() override
     {
-        CleanSlate();
-        window = MakeWindow("Render", 64, 48);
-        ShowWindow(window, SW_SHOW);
+        RenderWindowTest::SetUp();
         direct3D = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(direct3D, nullptr);
     }
@@ -43,7 +41,7 @@ protected:
         if (backBuffer != nullptr) backBuffer->Release();
         if (device != nullptr) device->Release();
         if (direct3D != nullptr) direct3D->Release();
-        CleanSlate();
+        RenderWindowTest::TearDown();
     }
 
     HRESULT Create(D3DPRESENT_PARAMETERS& pp)
@@ -60,7 +58,6 @@ protected:
         ASSERT_NE(backBuffer, nullptr);
     }
 
-    HWND window = nullptr;
     IDirect3D9* direct3D = nullptr;
     IDirect3DDevice9* device = nullptr;
     IDirect3DSurface9* backBuffer = nullptr;

@@ -9,13 +9,11 @@ using namespace platform_test;
 
 namespace {
 
-class DirectInput : public ::testing::Test {
+class DirectInput : public RenderWindowTest {
 protected:
     void SetUp() override
     {
-        CleanSlate();
-        window = MakeWindow("Render", 64, 48);
-        ShowWindow(window, SW_SHOW);
+        RenderWindowTest::SetUp();
         ASSERT_EQ(DirectInput8Create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInput8A,
                                      reinterpret_cast<void**>(&input), nullptr),
                   DI_OK);
@@ -32,7 +30,7 @@ protected:
         if (input != nullptr) {
             EXPECT_EQ(input->Release(), 0u);
         }
-        CleanSlate();
+        RenderWindowTest::TearDown();
     }
 
     void OpenKeyboard()
@@ -49,7 +47,6 @@ protected:
         ASSERT_EQ(mouse->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_NOWINKEY), DI_OK);
     }
 
-    HWND window = nullptr;
     IDirectInput8* input = nullptr;
     IDirectInputDevice8* keyboard = nullptr;
     IDirectInputDevice8* mouse = nullptr;

@@ -52,6 +52,22 @@ struct Presenter {
     }
 };
 
+// A shown 8 by 8 window "Render" whose second frame presented from now is chosen to be
+// kept; `next` is the number the first will have.
+struct KeepingTheSecondFrame {
+    HWND window;
+    long next;
+};
+
+KeepingTheSecondFrame RenderWindowKeepingTheSecondFrame()
+{
+    HWND window = MakeWindow("Render", 8, 8);
+    ShowWindow(window, SW_SHOW);
+    const long next = headless::PresentCount() + 1;
+    headless::KeepFrame(next + 1);
+    return {window, next};
+}
+
 }  // namespace
 
 TEST_F(Headless, AfterFramesHoldsTheRestOfTheScript)
@@ -91,10 +107,7 @@ TEST_F(Headless, EventsForAWindowWaitUntilItIsThere)
 
 TEST_F(Headless, KeepsTheLastFramePerWindowAndChosenFrames)
 {
-    HWND window = MakeWindow("Render", 8, 8);
-    ShowWindow(window, SW_SHOW);
-    const long next = headless::PresentCount() + 1;
-    headless::KeepFrame(next + 1);
+    const auto [window, next] = RenderWindowKeepingTheSecondFrame();
     {
         Presenter presenter(window);
         presenter.Frame(0xFF000001);
@@ -114,10 +127,7 @@ TEST_F(Headless, KeepsTheLastFramePerWindowAndChosenFrames)
 
 TEST_F(Headless, WithoutRecordingOnlyTheChosenFramesAreCopied)
 {
-    HWND window = MakeWindow("Render", 8, 8);
-    ShowWindow(window, SW_SHOW);
-    const long next = headless::PresentCount() + 1;
-    headless::KeepFrame(next + 1);
+    const auto [window, next] = RenderWindowKeepingTheSecondFrame();
     Presenter presenter(window);
     presenter.Frame(0xFF000001);
     headless::RecordFrames(false);

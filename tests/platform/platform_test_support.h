@@ -2,6 +2,8 @@
 // Shared by the portable layer's tests: a few windows, a pump and a clean slate. Message
 // sequences are compared by tests/support/sequence_check.h.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -22,5 +24,20 @@ HWND MakeChild(const char* windowClass, const char* text, HWND parent, int id, i
 
 // Destroys the test windows, empties the queue and forgets the driver's records.
 void CleanSlate();
+
+// A fixture over a clean slate with a shown 64 by 48 window "Render", the device windows'
+// size. A fixture of its own calls these first in its SetUp and last in its TearDown.
+class RenderWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CleanSlate();
+        window = MakeWindow("Render", 64, 48);
+        ShowWindow(window, SW_SHOW);
+    }
+    void TearDown() override { CleanSlate(); }
+
+    HWND window = nullptr;
+};
 
 }  // namespace platform_test

@@ -359,9 +359,7 @@ TEST(CallSequence, ListWithoutSelectionLeavesItsChoiceUnchanged)
             RunWinMain();
 
             ExpectSameLines(goPressed, Recorded({"GetMessageA"}, {"RegisterClassExA", 2}), c.name);
-            EXPECT_EQ(screenWidth, c.width);
-            EXPECT_EQ(screenHeight, c.height);
-            EXPECT_EQ(raycaster.noiseColours, 0);
+            EXPECT_EQ(Taken(), (TakenSettings{c.width, c.height, 0}));
             EXPECT_EQ(raycaster.solidColour, 0xFF0000FFu);
             const headless::Frame* frame = headless::LastFrame(renderTitle);
             ASSERT_NE(frame, nullptr);

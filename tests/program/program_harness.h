@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,25 @@ inline int CountEvents(const std::string& object, portable::ObjectEvent event)
 }
 
 // What the core alone draws for a solid colouring after these keys (no generator draws).
+// What the settings window handed the demo: the screen size and the colouring
+// (noiseColours 1: walls in random colours, 0: in one colour).
+struct TakenSettings {
+    int width;
+    int height;
+    int noiseColours;
+    bool operator==(const TakenSettings&) const = default;
+};
+
+inline TakenSettings Taken()
+{
+    return {screenWidth, screenHeight, raycaster.noiseColours};
+}
+
+inline void PrintTo(const TakenSettings& settings, std::ostream* out)
+{
+    *out << settings.width << "x" << settings.height << ", noiseColours " << settings.noiseColours;
+}
+
 inline std::vector<std::uint32_t> CoreSolidFrame(int width, int height, std::uint32_t colour, const std::string& keys)
 {
     RandomGenerator random;

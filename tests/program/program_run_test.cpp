@@ -22,9 +22,7 @@ TEST(ProgramRun, GoWithUntouchedListsStartsAt640x480WithRandomColours)
         PlayFramesThenClose(2);
         EXPECT_EQ(RunWinMain(), 0);
 
-        EXPECT_EQ(screenWidth, 640);
-        EXPECT_EQ(screenHeight, 480);
-        EXPECT_EQ(raycaster.noiseColours, 1);
+        EXPECT_EQ(Taken(), (TakenSettings{640, 480, 1}));
         EXPECT_TRUE(RecordedBoxes().empty());
         const headless::Frame* frame = headless::LastFrame(renderTitle);
         ASSERT_NE(frame, nullptr);
@@ -65,9 +63,7 @@ TEST(ProgramRun, ChosenSizeAndSolidColourGiveTheCoreFrame)
             PlayFramesThenClose(1);
             EXPECT_EQ(RunWinMain(), 0);
 
-            EXPECT_EQ(screenWidth, c.width);
-            EXPECT_EQ(screenHeight, c.height);
-            EXPECT_EQ(raycaster.noiseColours, 0);
+            EXPECT_EQ(Taken(), (TakenSettings{c.width, c.height, 0}));
             EXPECT_EQ(raycaster.solidColour, c.colour);
             const headless::Frame* frame = headless::LastFrame(renderTitle);
             ASSERT_NE(frame, nullptr);
@@ -94,9 +90,7 @@ TEST(ProgramRun, LettersAndTheWheelChooseInTheListsAsClicksDo)
         PlayFramesThenClose(1);
         EXPECT_EQ(RunWinMain(), 0);
 
-        EXPECT_EQ(screenWidth, 320);
-        EXPECT_EQ(screenHeight, 240);
-        EXPECT_EQ(raycaster.noiseColours, 0);
+        EXPECT_EQ(Taken(), (TakenSettings{320, 240, 0}));
         EXPECT_EQ(raycaster.solidColour, 0xFF00FF00u);
         const headless::Frame* frame = headless::LastFrame(renderTitle);
         ASSERT_NE(frame, nullptr);
@@ -113,9 +107,7 @@ TEST(ProgramRun, CancelEndsWithoutRenderWindowAndLeavesTheSettings)
         EXPECT_EQ(RunWinMain(), 0);
 
         EXPECT_EQ(runDemo, 0);
-        EXPECT_EQ(screenWidth, 640);
-        EXPECT_EQ(screenHeight, 480);
-        EXPECT_EQ(raycaster.noiseColours, 1);
+        EXPECT_EQ(Taken(), (TakenSettings{640, 480, 1}));
         EXPECT_EQ(headless::CallCount("CreateWindowExA.Zorble_Ray"), 0);
         EXPECT_EQ(headless::CallCount("Direct3DCreate9"), 0);
         EXPECT_TRUE(headless::ObjectEvents().empty());
@@ -136,9 +128,7 @@ TEST(ProgramRun, SettingsCloseBoxStartsTheDemoWithTheInitialSettings)
         EXPECT_EQ(RunWinMain(), 0);
 
         EXPECT_EQ(runDemo, 1);
-        EXPECT_EQ(screenWidth, 640);
-        EXPECT_EQ(screenHeight, 480);
-        EXPECT_EQ(raycaster.noiseColours, 1);
+        EXPECT_EQ(Taken(), (TakenSettings{640, 480, 1}));
         const headless::Frame* frame = headless::LastFrame(renderTitle);
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->width, 640);

@@ -18,8 +18,8 @@ Device::Device(Direct3D& direct3D, HWND deviceWindow, const D3DPRESENT_PARAMETER
       hasDepth(parameters.EnableAutoDepthStencil != FALSE),
       hasStencil(parameters.EnableAutoDepthStencil != FALSE && parameters.AutoDepthStencilFormat == D3DFMT_D24S8),
       backBuffer(std::make_unique<Surface>(*this, parameters.BackBufferWidth, parameters.BackBufferHeight,
-                                            parameters.BackBufferFormat,
-                                            (parameters.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0))
+                                           parameters.BackBufferFormat,
+                                           (parameters.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0))
 {
 }
 
@@ -33,14 +33,22 @@ HRESULT STDMETHODCALLTYPE Device::Present(const RECT* pSourceRect, const RECT* p
             .Window("window", hDestWindowOverride)
             .Handle("dirtyRegion", pDirtyRegion)
             .Record();
-        if (ShouldFail("Present")) return D3DERR_DEVICELOST;
+        if (ShouldFail("Present")) {
+            return D3DERR_DEVICELOST;
+        }
         // Only whole-buffer presentation is supported.
-        if (pSourceRect != nullptr || pDestRect != nullptr || pDirtyRegion != nullptr) return D3DERR_INVALIDCALL;
+        if (pSourceRect != nullptr || pDestRect != nullptr || pDirtyRegion != nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
         const HWND target = hDestWindowOverride != nullptr ? hDestWindowOverride : window;
-        const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(target);
-        if (!w || !w->topLevel || !w->nativeWindow) return D3DERR_INVALIDCALL;
+        const std::optional<user32::WindowFacts> facts = user32::FindWindowFacts(target);
+        if (!facts || !facts->topLevel || !facts->nativeWindow) {
+            return D3DERR_INVALIDCALL;
+        }
         Surface& buffer = *backBuffer;
-        if (buffer.Locked()) return D3DERR_INVALIDCALL;
+        if (buffer.Locked()) {
+            return D3DERR_INVALIDCALL;
+        }
         Driver().Present(target, buffer.Row(0), buffer.Pitch(), static_cast<int>(buffer.Width()),
                          static_cast<int>(buffer.Height()));
         return D3D_OK;
@@ -56,10 +64,16 @@ HRESULT STDMETHODCALLTYPE Device::GetBackBuffer(UINT iSwapChain, UINT iBackBuffe
             .Number("backBuffer", iBackBuffer)
             .Symbol("type", Type == D3DBACKBUFFER_TYPE_MONO ? "D3DBACKBUFFER_TYPE_MONO" : "other")
             .Record();
-        if (ppBackBuffer == nullptr) return D3DERR_INVALIDCALL;
+        if (ppBackBuffer == nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
         *ppBackBuffer = nullptr;
-        if (ShouldFail("GetBackBuffer")) return D3DERR_INVALIDCALL;
-        if (iSwapChain != 0 || iBackBuffer != 0 || Type != D3DBACKBUFFER_TYPE_MONO) return D3DERR_INVALIDCALL;
+        if (ShouldFail("GetBackBuffer")) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (iSwapChain != 0 || iBackBuffer != 0 || Type != D3DBACKBUFFER_TYPE_MONO) {
+            return D3DERR_INVALIDCALL;
+        }
         backBuffer->AddRef();
         *ppBackBuffer = backBuffer.get();
         return D3D_OK;
@@ -78,21 +92,34 @@ HRESULT STDMETHODCALLTYPE Device::Clear(DWORD Count, const D3DRECT* pRects, DWOR
             .Real("z", Z)
             .Number("stencil", Stencil)
             .Record();
-        if (ShouldFail("Clear")) return D3DERR_INVALIDCALL;
-        if (Count != 0 && pRects == nullptr) return D3DERR_INVALIDCALL;
-        if (Flags & ~static_cast<DWORD>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
+        if (ShouldFail("Clear")) {
             return D3DERR_INVALIDCALL;
-        if ((Flags & D3DCLEAR_ZBUFFER) && !hasDepth) return D3DERR_INVALIDCALL;
-        if ((Flags & D3DCLEAR_STENCIL) && !hasStencil) return D3DERR_INVALIDCALL;
+        }
+        if (Count != 0 && pRects == nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (Flags & ~static_cast<DWORD>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
+            return D3DERR_INVALIDCALL;
+        }
+        if ((Flags & D3DCLEAR_ZBUFFER) && !hasDepth) {
+            return D3DERR_INVALIDCALL;
+        }
+        if ((Flags & D3DCLEAR_STENCIL) && !hasStencil) {
+            return D3DERR_INVALIDCALL;
+        }
         Surface& target = *backBuffer;
-        if (target.Locked()) return D3DERR_INVALIDCALL;
+        if (target.Locked()) {
+            return D3DERR_INVALIDCALL;
+        }
         // The depth buffer is never read by anything here, so clearing it has nothing to change.
         if (Flags & D3DCLEAR_TARGET) {
             const D3DRECT whole{0, 0, static_cast<LONG>(target.Width()), static_cast<LONG>(target.Height())};
             if (Count == 0) {
                 target.Fill(whole, Color);
             } else {
-                for (DWORD i = 0; i < Count; ++i) target.Fill(pRects[i], Color);
+                for (DWORD i = 0; i < Count; ++i) {
+                    target.Fill(pRects[i], Color);
+                }
             }
         }
         return D3D_OK;

@@ -42,62 +42,97 @@ HRESULT STDMETHODCALLTYPE Direct3D::CreateDevice(UINT Adapter, D3DDEVTYPE Device
             .Hex("behaviour", BehaviorFlags)
             .PresentParameters(pPresentationParameters)
             .Record();
-        if (ppReturnedDeviceInterface == nullptr) return D3DERR_INVALIDCALL;
+        if (ppReturnedDeviceInterface == nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
         *ppReturnedDeviceInterface = nullptr;
-        if (ShouldFail("CreateDevice")) return D3DERR_NOTAVAILABLE;
-        D3DPRESENT_PARAMETERS* pp = pPresentationParameters;
-        if (pp == nullptr || Adapter != D3DADAPTER_DEFAULT) return D3DERR_INVALIDCALL;
-        if (DeviceType != D3DDEVTYPE_HAL && DeviceType != D3DDEVTYPE_REF) return D3DERR_INVALIDCALL;
+        if (ShouldFail("CreateDevice")) {
+            return D3DERR_NOTAVAILABLE;
+        }
+        D3DPRESENT_PARAMETERS* parameters = pPresentationParameters;
+        if (parameters == nullptr || Adapter != D3DADAPTER_DEFAULT) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (DeviceType != D3DDEVTYPE_HAL && DeviceType != D3DDEVTYPE_REF) {
+            return D3DERR_INVALIDCALL;
+        }
         const DWORD processing =
             BehaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
                              D3DCREATE_MIXED_VERTEXPROCESSING);
         if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
-            processing != D3DCREATE_MIXED_VERTEXPROCESSING)
+            processing != D3DCREATE_MIXED_VERTEXPROCESSING) {
             return D3DERR_INVALIDCALL;
-        const HWND window = pp->hDeviceWindow != nullptr ? pp->hDeviceWindow : hFocusWindow;
-        const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(window);
-        if (!w) return D3DERR_INVALIDCALL;
-        if (!pp->Windowed) {
-            const std::optional<user32::WindowFacts> focus = user32::FindWindowFacts(hFocusWindow);
-            if (!focus || !focus->topLevel) return D3DERR_INVALIDCALL;
         }
-        if (pp->SwapEffect < D3DSWAPEFFECT_DISCARD || pp->SwapEffect > D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
-        if (pp->BackBufferCount > 3 || (pp->SwapEffect == D3DSWAPEFFECT_COPY && pp->BackBufferCount > 1))
+        const HWND window = parameters->hDeviceWindow != nullptr ? parameters->hDeviceWindow : hFocusWindow;
+        const std::optional<user32::WindowFacts> facts = user32::FindWindowFacts(window);
+        if (!facts) {
             return D3DERR_INVALIDCALL;
-        if (pp->MultiSampleType != D3DMULTISAMPLE_NONE) {
+        }
+        if (!parameters->Windowed) {
+            const std::optional<user32::WindowFacts> focus = user32::FindWindowFacts(hFocusWindow);
+            if (!focus || !focus->topLevel) {
+                return D3DERR_INVALIDCALL;
+            }
+        }
+        if (parameters->SwapEffect < D3DSWAPEFFECT_DISCARD || parameters->SwapEffect > D3DSWAPEFFECT_COPY) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (parameters->BackBufferCount > 3 ||
+            (parameters->SwapEffect == D3DSWAPEFFECT_COPY && parameters->BackBufferCount > 1)) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (parameters->MultiSampleType != D3DMULTISAMPLE_NONE) {
             // A multisampled back buffer can never be locked.
-            if (pp->Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) return D3DERR_INVALIDCALL;
+            if (parameters->Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) {
+                return D3DERR_INVALIDCALL;
+            }
             return D3DERR_NOTAVAILABLE;
         }
-        if (pp->EnableAutoDepthStencil && !IsDepthFormat(pp->AutoDepthStencilFormat)) return D3DERR_INVALIDCALL;
-        if (!IsPresentationInterval(pp->PresentationInterval)) return D3DERR_INVALIDCALL;
-        if (pp->Windowed && pp->FullScreen_RefreshRateInHz != 0) return D3DERR_INVALIDCALL;
+        if (parameters->EnableAutoDepthStencil && !IsDepthFormat(parameters->AutoDepthStencilFormat)) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (!IsPresentationInterval(parameters->PresentationInterval)) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (parameters->Windowed && parameters->FullScreen_RefreshRateInHz != 0) {
+            return D3DERR_INVALIDCALL;
+        }
 
         // As on the real platform the parameters come back completed: in a window an unknown
         // format is the display's and a zero size the window's client area.
-        D3DFORMAT format = pp->BackBufferFormat;
+        D3DFORMAT format = parameters->BackBufferFormat;
         if (format == D3DFMT_UNKNOWN) {
-            if (!pp->Windowed) return D3DERR_INVALIDCALL;
+            if (!parameters->Windowed) {
+                return D3DERR_INVALIDCALL;
+            }
             format = D3DFMT_X8R8G8B8;
         }
         // This device keeps 32-bit pixels only, like a 32-bit display without format conversion.
-        if (!IsBackBufferFormat(format)) return D3DERR_NOTAVAILABLE;
+        if (!IsBackBufferFormat(format)) {
+            return D3DERR_NOTAVAILABLE;
+        }
         // Only the one back buffer that a copy swap needs.
-        if (pp->BackBufferCount > 1) return D3DERR_NOTAVAILABLE;
-        UINT width = pp->BackBufferWidth, height = pp->BackBufferHeight;
-        if (pp->Windowed) {
-            if (width == 0) width = static_cast<UINT>(std::max(w->width, 1));
-            if (height == 0) height = static_cast<UINT>(std::max(w->height, 1));
+        if (parameters->BackBufferCount > 1) {
+            return D3DERR_NOTAVAILABLE;
+        }
+        UINT width = parameters->BackBufferWidth, height = parameters->BackBufferHeight;
+        if (parameters->Windowed) {
+            if (width == 0) {
+                width = static_cast<UINT>(std::max(facts->width, 1));
+            }
+            if (height == 0) {
+                height = static_cast<UINT>(std::max(facts->height, 1));
+            }
         } else if (width == 0 || height == 0) {
             return D3DERR_INVALIDCALL;
         }
-        pp->BackBufferFormat = format;
-        pp->BackBufferWidth = width;
-        pp->BackBufferHeight = height;
-        pp->BackBufferCount = 1;
-        pp->hDeviceWindow = window;
+        parameters->BackBufferFormat = format;
+        parameters->BackBufferWidth = width;
+        parameters->BackBufferHeight = height;
+        parameters->BackBufferCount = 1;
+        parameters->hDeviceWindow = window;
 
-        *ppReturnedDeviceInterface = new Device(*this, window, *pp);
+        *ppReturnedDeviceInterface = new Device(*this, window, *parameters);
         return D3D_OK;
     });
 }
@@ -111,8 +146,12 @@ IDirect3D9* WINAPI Direct3DCreate9(UINT SDKVersion)
     return Guarded<IDirect3D9*>(nullptr, [&]() -> IDirect3D9* {
         ProgramCall entry("Direct3DCreate9");
         entry.Number("version", SDKVersion).Record();
-        if (ShouldFail("Direct3DCreate9")) return nullptr;
-        if (SDKVersion != D3D_SDK_VERSION) return nullptr;
+        if (ShouldFail("Direct3DCreate9")) {
+            return nullptr;
+        }
+        if (SDKVersion != D3D_SDK_VERSION) {
+            return nullptr;
+        }
         return new d3d9::Direct3D;
     });
 }

@@ -33,7 +33,9 @@ HRESULT STDMETHODCALLTYPE Surface::GetDesc(D3DSURFACE_DESC* pDesc)
     return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
         ProgramCall entry("IDirect3DSurface9::GetDesc");
         entry.Record();
-        if (pDesc == nullptr) return D3DERR_INVALIDCALL;
+        if (pDesc == nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
         *pDesc = D3DSURFACE_DESC{
             format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0, width, height};
         return D3D_OK;
@@ -45,16 +47,23 @@ HRESULT STDMETHODCALLTYPE Surface::LockRect(D3DLOCKED_RECT* pLockedRect, const R
     return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
         ProgramCall entry("IDirect3DSurface9::LockRect");
         entry.Rect("rect", pRect).Hex("flags", Flags).Record();
-        if (pLockedRect == nullptr) return D3DERR_INVALIDCALL;
+        if (pLockedRect == nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
         pLockedRect->Pitch = 0;
         pLockedRect->pBits = nullptr;
-        if (ShouldFail("LockRect")) return D3DERR_INVALIDCALL;
-        if (locked || !lockable) return D3DERR_INVALIDCALL;
+        if (ShouldFail("LockRect")) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (locked || !lockable) {
+            return D3DERR_INVALIDCALL;
+        }
         std::size_t offset = 0;
         if (pRect != nullptr) {
             if (pRect->left < 0 || pRect->top < 0 || pRect->left >= pRect->right || pRect->top >= pRect->bottom ||
-                static_cast<UINT>(pRect->right) > width || static_cast<UINT>(pRect->bottom) > height)
+                static_cast<UINT>(pRect->right) > width || static_cast<UINT>(pRect->bottom) > height) {
                 return D3DERR_INVALIDCALL;
+            }
             offset = static_cast<std::size_t>(pRect->top) * static_cast<std::size_t>(pitch) +
                      static_cast<std::size_t>(pRect->left) * 4;
         }
@@ -76,7 +85,9 @@ HRESULT STDMETHODCALLTYPE Surface::UnlockRect()
         entry.Record();
         const bool fails = ShouldFail("UnlockRect");
         locked = false;
-        if (fails) return D3DERR_INVALIDCALL;
+        if (fails) {
+            return D3DERR_INVALIDCALL;
+        }
         return wasLocked ? D3D_OK : D3DERR_INVALIDCALL;
     });
     locked = false;
@@ -88,7 +99,9 @@ void Surface::Fill(const D3DRECT& area, D3DCOLOR colour)
     const LONG x1 = std::max<LONG>(area.x1, 0), y1 = std::max<LONG>(area.y1, 0);
     const LONG x2 = std::min<LONG>(area.x2, static_cast<LONG>(width));
     const LONG y2 = std::min<LONG>(area.y2, static_cast<LONG>(height));
-    if (x2 <= x1 || y2 <= y1) return;
+    if (x2 <= x1 || y2 <= y1) {
+        return;
+    }
     // Clear runs every frame: fill one row, then copy it, which the C library does with
     // the widest moves the processor has.
     std::uint32_t* first = Row(static_cast<UINT>(y1)) + x1;
@@ -101,7 +114,8 @@ void Surface::Fill(const D3DRECT& area, D3DCOLOR colour)
 
 std::uint32_t* Surface::Row(UINT y)
 {
-    return reinterpret_cast<std::uint32_t*>(bytes.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch));
+    return reinterpret_cast<std::uint32_t*>(bytes.get() +
+                                            static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch));
 }
 
 }  // namespace portable::d3d9

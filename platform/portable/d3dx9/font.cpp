@@ -26,7 +26,9 @@ public:
         return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
             ProgramCall entry("ID3DXFont::GetDevice");
             entry.Record();
-            if (ppDevice == nullptr) return D3DERR_INVALIDCALL;
+            if (ppDevice == nullptr) {
+                return D3DERR_INVALIDCALL;
+            }
             device.AddRef();
             *ppDevice = &device;
             return D3D_OK;
@@ -38,7 +40,9 @@ public:
         return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
             ProgramCall entry("ID3DXFont::GetDescA");
             entry.Record();
-            if (pDesc == nullptr) return D3DERR_INVALIDCALL;
+            if (pDesc == nullptr) {
+                return D3DERR_INVALIDCALL;
+            }
             *pDesc = description;
             return D3D_OK;
         });
@@ -84,10 +88,16 @@ HRESULT WINAPI D3DXCreateFontA(IDirect3DDevice9* pDevice, INT Height, UINT Width
             .Hex("pitchAndFamily", PitchAndFamily)
             .Text("faceName", pFaceName)
             .Record();
-        if (ppFont != nullptr) *ppFont = nullptr;
-        if (ShouldFail("D3DXCreateFontA")) return E_OUTOFMEMORY;
+        if (ppFont != nullptr) {
+            *ppFont = nullptr;
+        }
+        if (ShouldFail("D3DXCreateFontA")) {
+            return E_OUTOFMEMORY;
+        }
         ComObject<IDirect3DDevice9>* device = LayerDevice(pDevice);
-        if (device == nullptr || ppFont == nullptr) return D3DERR_INVALIDCALL;
+        if (device == nullptr || ppFont == nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
         D3DXFONT_DESCA description{};
         description.Height = Height;
         description.Width = Width;

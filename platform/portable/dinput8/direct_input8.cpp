@@ -17,12 +17,20 @@ HRESULT STDMETHODCALLTYPE DirectInput::CreateDevice(REFGUID rguid, IDirectInputD
     return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
         ProgramCall entry("IDirectInput8::CreateDevice");
         entry.Guid("guid", rguid).Handle("outer", pUnkOuter).Record();
-        if (lplpDirectInputDevice == nullptr) return E_POINTER;
+        if (lplpDirectInputDevice == nullptr) {
+            return E_POINTER;
+        }
         *lplpDirectInputDevice = nullptr;
         const bool keyboard = rguid == GUID_SysKeyboard;
-        if (!keyboard && !(rguid == GUID_SysMouse)) return DIERR_DEVICENOTREG;
-        if (ShouldFail(keyboard ? "CreateDevice.keyboard" : "CreateDevice.mouse")) return DIERR_DEVICENOTREG;
-        if (pUnkOuter != nullptr) return DIERR_NOAGGREGATION;
+        if (!keyboard && !(rguid == GUID_SysMouse)) {
+            return DIERR_DEVICENOTREG;
+        }
+        if (ShouldFail(keyboard ? "CreateDevice.keyboard" : "CreateDevice.mouse")) {
+            return DIERR_DEVICENOTREG;
+        }
+        if (pUnkOuter != nullptr) {
+            return DIERR_NOAGGREGATION;
+        }
         *lplpDirectInputDevice = NewInputDevice(*this, keyboard ? DeviceKind::Keyboard : DeviceKind::Mouse);
         return DI_OK;
     });
@@ -42,15 +50,29 @@ HRESULT WINAPI DirectInput8Create(HINSTANCE hinst, DWORD dwVersion, REFIID riidl
             .Guid("interface", riidltf)
             .Handle("outer", punkOuter)
             .Record();
-        if (ppvOut == nullptr) return E_POINTER;
+        if (ppvOut == nullptr) {
+            return E_POINTER;
+        }
         *ppvOut = nullptr;
-        if (ShouldFail("DirectInput8Create")) return DIERR_GENERIC;
-        if (punkOuter != nullptr) return DIERR_NOAGGREGATION;
+        if (ShouldFail("DirectInput8Create")) {
+            return DIERR_GENERIC;
+        }
+        if (punkOuter != nullptr) {
+            return DIERR_NOAGGREGATION;
+        }
         // Only the ANSI interface is provided here.
-        if (!(riidltf == IID_IDirectInput8A)) return DIERR_NOINTERFACE;
-        if (hinst == nullptr) return DIERR_INVALIDPARAM;
-        if (dwVersion < 0x0800) return DIERR_OLDDIRECTINPUTVERSION;
-        if (dwVersion > 0x0800) return DIERR_BETADIRECTINPUTVERSION;
+        if (!(riidltf == IID_IDirectInput8A)) {
+            return DIERR_NOINTERFACE;
+        }
+        if (hinst == nullptr) {
+            return DIERR_INVALIDPARAM;
+        }
+        if (dwVersion < 0x0800) {
+            return DIERR_OLDDIRECTINPUTVERSION;
+        }
+        if (dwVersion > 0x0800) {
+            return DIERR_BETADIRECTINPUTVERSION;
+        }
         *ppvOut = static_cast<IDirectInput8A*>(new dinput8::DirectInput);
         return DI_OK;
     });

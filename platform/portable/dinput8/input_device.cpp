@@ -57,10 +57,18 @@ public:
             ProgramCall entry(Method("Acquire"));
             entry.Record();
             // Another application has the device now, so this one no longer holds it.
-            if (Fails("Acquire")) return Unacquired(DIERR_OTHERAPPHASPRIO);
-            if (format == nullptr) return DIERR_INVALIDPARAM;
-            if (acquired) return DI_NOEFFECT;
-            if ((level & DISCL_FOREGROUND) && !WindowInForeground()) return DIERR_OTHERAPPHASPRIO;
+            if (Fails("Acquire")) {
+                return Unacquired(DIERR_OTHERAPPHASPRIO);
+            }
+            if (format == nullptr) {
+                return DIERR_INVALIDPARAM;
+            }
+            if (acquired) {
+                return DI_NOEFFECT;
+            }
+            if ((level & DISCL_FOREGROUND) && !WindowInForeground()) {
+                return DIERR_OTHERAPPHASPRIO;
+            }
             acquired = true;
             lost = false;
             if (kind == DeviceKind::Mouse) {
@@ -92,15 +100,25 @@ public:
             ProgramCall entry(Method("GetDeviceState"));
             entry.Number("size", cbData).Record();
             // As when the device is taken away: the next Acquire brings it back.
-            if (Fails("GetDeviceState")) return Unacquired(DIERR_INPUTLOST);
-            if (lpvData == nullptr) return DIERR_INVALIDPARAM;
-            if (acquired && (level & DISCL_FOREGROUND) && !WindowInForeground()) LoseAcquisition();
+            if (Fails("GetDeviceState")) {
+                return Unacquired(DIERR_INPUTLOST);
+            }
+            if (lpvData == nullptr) {
+                return DIERR_INVALIDPARAM;
+            }
+            if (acquired && (level & DISCL_FOREGROUND) && !WindowInForeground()) {
+                LoseAcquisition();
+            }
             if (lost) {
                 lost = false;
                 return DIERR_INPUTLOST;
             }
-            if (!acquired) return DIERR_NOTACQUIRED;
-            if (format == nullptr || cbData != format->dwDataSize) return DIERR_INVALIDPARAM;
+            if (!acquired) {
+                return DIERR_NOTACQUIRED;
+            }
+            if (format == nullptr || cbData != format->dwDataSize) {
+                return DIERR_INVALIDPARAM;
+            }
             input_state::InputState& input = input_state::TheInputState();
             if (kind == DeviceKind::Keyboard) {
                 std::memcpy(lpvData, input.keys, sizeof input.keys);
@@ -122,12 +140,20 @@ public:
         return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
             ProgramCall entry(Method("SetDataFormat"));
             entry.DataFormat("format", lpdf).Record();
-            if (Fails("SetDataFormat")) return DIERR_INVALIDPARAM;
-            if (lpdf == nullptr || lpdf->dwSize != sizeof(DIDATAFORMAT)) return DIERR_INVALIDPARAM;
-            if (acquired) return DIERR_ACQUIRED;
+            if (Fails("SetDataFormat")) {
+                return DIERR_INVALIDPARAM;
+            }
+            if (lpdf == nullptr || lpdf->dwSize != sizeof(DIDATAFORMAT)) {
+                return DIERR_INVALIDPARAM;
+            }
+            if (acquired) {
+                return DIERR_ACQUIRED;
+            }
             // The whole-device layouts are the ones this layer knows how to fill.
             const DIDATAFORMAT& own = kind == DeviceKind::Keyboard ? c_dfDIKeyboard : c_dfDIMouse;
-            if (lpdf->dwDataSize != own.dwDataSize || lpdf->dwObjSize != own.dwObjSize) return DIERR_INVALIDPARAM;
+            if (lpdf->dwDataSize != own.dwDataSize || lpdf->dwObjSize != own.dwObjSize) {
+                return DIERR_INVALIDPARAM;
+            }
             format = &own;
             return DI_OK;
         });
@@ -138,22 +164,32 @@ public:
         return Guarded<HRESULT>(E_OUTOFMEMORY, [&]() -> HRESULT {
             ProgramCall entry(Method("SetCooperativeLevel"));
             entry.Window("window", hwnd).Hex("flags", dwFlags).Record();
-            if (Fails("SetCooperativeLevel")) return DIERR_INVALIDPARAM;
+            if (Fails("SetCooperativeLevel")) {
+                return DIERR_INVALIDPARAM;
+            }
             constexpr DWORD known =
                 DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND | DISCL_NOWINKEY;
             const DWORD exclusivity = dwFlags & (DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE);
             const DWORD ground = dwFlags & (DISCL_FOREGROUND | DISCL_BACKGROUND);
             if ((dwFlags & ~known) || (exclusivity != DISCL_EXCLUSIVE && exclusivity != DISCL_NONEXCLUSIVE) ||
-                (ground != DISCL_FOREGROUND && ground != DISCL_BACKGROUND))
+                (ground != DISCL_FOREGROUND && ground != DISCL_BACKGROUND)) {
                 return DIERR_INVALIDPARAM;
-            if (kind == DeviceKind::Keyboard && exclusivity == DISCL_EXCLUSIVE && ground == DISCL_BACKGROUND)
-                return DIERR_UNSUPPORTED;
-            if (hwnd != nullptr) {
-                const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(hwnd);
-                if (!w || !w->topLevel) return E_HANDLE;
             }
-            if (hwnd == nullptr && dwFlags != (DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)) return E_HANDLE;
-            if (acquired) return DIERR_ACQUIRED;
+            if (kind == DeviceKind::Keyboard && exclusivity == DISCL_EXCLUSIVE && ground == DISCL_BACKGROUND) {
+                return DIERR_UNSUPPORTED;
+            }
+            if (hwnd != nullptr) {
+                const std::optional<user32::WindowFacts> facts = user32::FindWindowFacts(hwnd);
+                if (!facts || !facts->topLevel) {
+                    return E_HANDLE;
+                }
+            }
+            if (hwnd == nullptr && dwFlags != (DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)) {
+                return E_HANDLE;
+            }
+            if (acquired) {
+                return DIERR_ACQUIRED;
+            }
             window = hwnd;
             level = dwFlags;
             return DI_OK;
@@ -166,15 +202,21 @@ public:
             ProgramCall entry(Method("Poll"));
             entry.Record();
             // A lost device is no longer acquired, as after a failed state read.
-            if (Fails("Poll")) return Unacquired(DIERR_INPUTLOST);
-            if (!acquired) return lost ? DIERR_INPUTLOST : DIERR_NOTACQUIRED;
+            if (Fails("Poll")) {
+                return Unacquired(DIERR_INPUTLOST);
+            }
+            if (!acquired) {
+                return lost ? DIERR_INPUTLOST : DIERR_NOTACQUIRED;
+            }
             return DI_NOEFFECT;  // keyboards and mice need no polling
         });
     }
 
     void ForegroundChanged()
     {
-        if (acquired && (level & DISCL_FOREGROUND) && !WindowInForeground()) LoseAcquisition();
+        if (acquired && (level & DISCL_FOREGROUND) && !WindowInForeground()) {
+            LoseAcquisition();
+        }
     }
 
 private:
@@ -222,7 +264,9 @@ private:
 
 void ForegroundChanged()
 {
-    for (InputDevice* device : LiveDevices()) device->ForegroundChanged();
+    for (InputDevice* device : LiveDevices()) {
+        device->ForegroundChanged();
+    }
 }
 
 }  // namespace

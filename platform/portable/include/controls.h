@@ -25,7 +25,9 @@ constexpr RECT ComboFieldRect(int x, int y, int width)
 constexpr int ComboVisibleItems(int createdHeight, int itemCount)
 {
     int fit = (createdHeight - comboFieldHeight) / comboItemHeight;
-    if (fit < 1) fit = 1;
+    if (fit < 1) {
+        fit = 1;
+    }
     return itemCount < fit ? itemCount : fit;
 }
 
@@ -53,14 +55,14 @@ constexpr RECT ComboRowRect(const RECT& list, int row)
 }
 
 // The centre of a rectangle, where a test clicks.
-constexpr POINT Centre(const RECT& r)
+constexpr POINT Centre(const RECT& rect)
 {
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-constexpr bool Contains(const RECT& r, int x, int y)
+constexpr bool Contains(const RECT& rect, int x, int y)
 {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
 
 }  // namespace portable::controls

@@ -339,14 +339,22 @@ typedef struct _GUID {
 typedef GUID IID;
 #define REFGUID const GUID&
 #define REFIID const IID&
-inline bool IsEqualGUID(REFGUID a, REFGUID b)
+inline bool IsEqualGUID(REFGUID rguid1, REFGUID rguid2)
 {
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-    for (int i = 0; i < 8; ++i)
-        if (a.Data4[i] != b.Data4[i]) return false;
+    if (rguid1.Data1 != rguid2.Data1 || rguid1.Data2 != rguid2.Data2 || rguid1.Data3 != rguid2.Data3) {
+        return false;
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (rguid1.Data4[i] != rguid2.Data4[i]) {
+            return false;
+        }
+    }
     return true;
 }
-inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
+inline bool operator==(REFGUID guidOne, REFGUID guidOther)
+{
+    return IsEqualGUID(guidOne, guidOther);
+}
 
 #define STDMETHODCALLTYPE
 #define STDMETHOD(method) virtual HRESULT STDMETHODCALLTYPE method

@@ -28,29 +28,37 @@ DWORD MessageTime()
 
 MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = MessageTime();
-    msg.pt = Driver().CursorPosition();
-    return msg;
+    MSG made{};
+    made.hwnd = window;
+    made.message = message;
+    made.wParam = wParam;
+    made.lParam = lParam;
+    made.time = MessageTime();
+    made.pt = Driver().CursorPosition();
+    return made;
 }
 
-bool Matches(const MSG& msg, HWND window, UINT first, UINT last)
+bool Matches(const MSG& queued, HWND window, UINT first, UINT last)
 {
-    if (window != nullptr && !IsDescendant(msg.hwnd, window)) return false;
-    if (first == 0 && last == 0) return true;
-    return msg.message >= first && msg.message <= last;
+    if (window != nullptr && !IsDescendant(queued.hwnd, window)) {
+        return false;
+    }
+    if (first == 0 && last == 0) {
+        return true;
+    }
+    return queued.message >= first && queued.message <= last;
 }
 
 bool TakeFrom(std::deque<MSG>& queue, LPMSG out, HWND window, UINT first, UINT last, bool remove)
 {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (!Matches(*it, window, first, last)) continue;
+        if (!Matches(*it, window, first, last)) {
+            continue;
+        }
         *out = *it;
-        if (remove) queue.erase(it);
+        if (remove) {
+            queue.erase(it);
+        }
         return true;
     }
     return false;
@@ -60,10 +68,14 @@ bool TakeFrom(std::deque<MSG>& queue, LPMSG out, HWND window, UINT first, UINT l
 bool Take(LPMSG out, HWND window, UINT first, UINT last, bool remove)
 {
     State& state = TheState();
-    if (TakeFrom(state.posted, out, window, first, last, remove)) return true;
+    if (TakeFrom(state.posted, out, window, first, last, remove)) {
+        return true;
+    }
     if (state.quitPosted) {
         *out = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(state.quitCode), 0);
-        if (remove) state.quitPosted = false;
+        if (remove) {
+            state.quitPosted = false;
+        }
         return true;
     }
     return TakeFrom(state.input, out, window, first, last, remove);
@@ -105,7 +117,9 @@ namespace {
 // The character a key gives through TranslateMessage, 0 for none.
 char CharacterForKey(UINT virtualKey, bool shift)
 {
-    if (virtualKey >= 'A' && virtualKey <= 'Z') return static_cast<char>(shift ? virtualKey : virtualKey - 'A' + 'a');
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        return static_cast<char>(shift ? virtualKey : virtualKey - 'A' + 'a');
+    }
     if (virtualKey >= '0' && virtualKey <= '9') {
         static const char shifted[] = ")!@#$%^&*(";
         return shift ? shifted[virtualKey - '0'] : static_cast<char>(virtualKey);
@@ -154,13 +168,23 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     const BOOL result = Guarded<BOOL>(-1, [&]() -> BOOL {
         ProgramCall entry("GetMessageA");
         entry.Window("window", hWnd).Message("first", wMsgFilterMin).Message("last", wMsgFilterMax).Record();
-        if (lpMsg == nullptr) return -1;
-        if (hWnd != nullptr && Lookup(hWnd) == nullptr) return -1;  // ERROR_INVALID_WINDOW_HANDLE
+        if (lpMsg == nullptr) {
+            return -1;
+        }
+        if (hWnd != nullptr && Lookup(hWnd) == nullptr) {
+            return -1;  // ERROR_INVALID_WINDOW_HANDLE
+        }
         LayerCall call;
-        if (ShouldFail("GetMessageA")) return -1;
+        if (ShouldFail("GetMessageA")) {
+            return -1;
+        }
         for (;;) {
-            if (Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) return lpMsg->message == WM_QUIT ? 0 : 1;
-            if (!Driver().PollEvent() && !Driver().WaitEvent("GetMessageA")) return -1;
+            if (Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true)) {
+                return lpMsg->message == WM_QUIT ? 0 : 1;
+            }
+            if (!Driver().PollEvent() && !Driver().WaitEvent("GetMessageA")) {
+                return -1;
+            }
         }
     });
     return AfterWait(result, -1);
@@ -175,13 +199,21 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
             .Message("last", wMsgFilterMax)
             .Hex("remove", wRemoveMsg)
             .Record();
-        if (lpMsg == nullptr) return FALSE;
-        if (hWnd != nullptr && Lookup(hWnd) == nullptr) return FALSE;
+        if (lpMsg == nullptr) {
+            return FALSE;
+        }
+        if (hWnd != nullptr && Lookup(hWnd) == nullptr) {
+            return FALSE;
+        }
         LayerCall call;
         const bool remove = (wRemoveMsg & PM_REMOVE) != 0;
         for (;;) {
-            if (Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
-            if (!Driver().PollEvent()) return FALSE;
+            if (Take(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) {
+                return TRUE;
+            }
+            if (!Driver().PollEvent()) {
+                return FALSE;
+            }
         }
     });
 }
@@ -192,11 +224,18 @@ BOOL WINAPI WaitMessage(VOID)
         ProgramCall entry("WaitMessage");
         entry.Record();
         LayerCall call;
-        if (ShouldFail("WaitMessage")) return FALSE;
-        if (AnythingQueued()) return TRUE;
+        if (ShouldFail("WaitMessage")) {
+            return FALSE;
+        }
+        if (AnythingQueued()) {
+            return TRUE;
+        }
         // Any event counts, also one that only sent a message (an activation).
-        while (!Driver().PollEvent())
-            if (!Driver().WaitEvent("WaitMessage")) return FALSE;
+        while (!Driver().PollEvent()) {
+            if (!Driver().WaitEvent("WaitMessage")) {
+                return FALSE;
+            }
+        }
         return TRUE;
     });
     return AfterWait(result, FALSE);
@@ -207,11 +246,20 @@ BOOL WINAPI TranslateMessage(CONST MSG* lpMsg)
     return Guarded<BOOL>(FALSE, [&]() -> BOOL {
         ProgramCall entry("TranslateMessage");
         DescribeMessage(entry, lpMsg);
-        if (lpMsg == nullptr) return FALSE;
-        if (lpMsg->message == WM_KEYUP) return TRUE;
-        if (lpMsg->message != WM_KEYDOWN) return FALSE;
-        if (char c = CharacterForKey(static_cast<UINT>(lpMsg->wParam), TheState().ShiftDown()); c != 0)
-            PostMessageA(lpMsg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), lpMsg->lParam);
+        if (lpMsg == nullptr) {
+            return FALSE;
+        }
+        if (lpMsg->message == WM_KEYUP) {
+            return TRUE;
+        }
+        if (lpMsg->message != WM_KEYDOWN) {
+            return FALSE;
+        }
+        if (char character = CharacterForKey(static_cast<UINT>(lpMsg->wParam), TheState().ShiftDown());
+            character != 0) {
+            PostMessageA(lpMsg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(character)),
+                         lpMsg->lParam);
+        }
         return TRUE;
     });
 }
@@ -221,7 +269,9 @@ LRESULT WINAPI DispatchMessageA(CONST MSG* lpMsg)
     return Guarded<LRESULT>(0, [&]() -> LRESULT {
         ProgramCall entry("DispatchMessageA");
         DescribeMessage(entry, lpMsg);
-        if (lpMsg == nullptr || lpMsg->hwnd == nullptr) return 0;
+        if (lpMsg == nullptr || lpMsg->hwnd == nullptr) {
+            return 0;
+        }
         return CallProcedure(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
     });
 }
@@ -231,9 +281,13 @@ BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     return Guarded<BOOL>(FALSE, [&]() -> BOOL {
         ProgramCall entry("PostMessageA");
         DescribeMessage(entry, hWnd, Msg, wParam, lParam);
-        if (hWnd != nullptr && Lookup(hWnd) == nullptr) return FALSE;
+        if (hWnd != nullptr && Lookup(hWnd) == nullptr) {
+            return FALSE;
+        }
         std::deque<MSG>& posted = TheState().posted;
-        if (posted.size() >= postedMessageLimit) return FALSE;  // ERROR_NOT_ENOUGH_QUOTA
+        if (posted.size() >= postedMessageLimit) {
+            return FALSE;  // ERROR_NOT_ENOUGH_QUOTA
+        }
         posted.push_back(MakeMessage(hWnd, Msg, wParam, lParam));
         return TRUE;
     });

@@ -1,9 +1,9 @@
 // Native events from the driver, turned into messages; and what the driver may read.
 
 #include "platform/portable/diagnostics.h"
-#include "platform/portable/user32/driver_host.h"
 #include "platform/portable/include/controls.h"
 #include "platform/portable/include/keys.h"
+#include "platform/portable/user32/driver_host.h"
 #include "platform/portable/user32/user32.h"
 #include "platform/portable/user32/user32_private.h"
 
@@ -13,20 +13,33 @@ namespace {
 
 WPARAM MouseKeyState()
 {
-    const State& s = TheState();
-    WPARAM state = 0;
-    if (s.mouseButtons[0] & 0x80) state |= MK_LBUTTON;
-    if (s.mouseButtons[1] & 0x80) state |= MK_RBUTTON;
-    if (s.mouseButtons[2] & 0x80) state |= MK_MBUTTON;
-    if (s.ShiftDown()) state |= MK_SHIFT;
-    if (s.ControlDown()) state |= MK_CONTROL;
-    return state;
+    const State& state = TheState();
+    WPARAM keyState = 0;
+    if (state.mouseButtons[0] & 0x80) {
+        keyState |= MK_LBUTTON;
+    }
+    if (state.mouseButtons[1] & 0x80) {
+        keyState |= MK_RBUTTON;
+    }
+    if (state.mouseButtons[2] & 0x80) {
+        keyState |= MK_MBUTTON;
+    }
+    if (state.ShiftDown()) {
+        keyState |= MK_SHIFT;
+    }
+    if (state.ControlDown()) {
+        keyState |= MK_CONTROL;
+    }
+    return keyState;
 }
 
-bool ShownInside(const Window& w)
+bool ShownInside(const Window& control)
 {
-    for (const Window* v = &w; v != nullptr && !v->IsTopLevel(); v = Lookup(v->parent))
-        if (!(v->style & WS_VISIBLE)) return false;
+    for (const Window* window = &control; window != nullptr && !window->IsTopLevel(); window = Lookup(window->parent)) {
+        if (!(window->style & WS_VISIBLE)) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -36,7 +49,9 @@ Window* ChildAt(Window& parent, int x, int y)
 {
     for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it) {
         Window* child = Lookup(*it);
-        if (child == nullptr || !(child->style & WS_VISIBLE)) continue;
+        if (child == nullptr || !(child->style & WS_VISIBLE)) {
+            continue;
+        }
         const POINT origin = OriginInTopLevel(*child);
         const RECT area{origin.x, origin.y, origin.x + child->width, origin.y + child->height};
         if (controls::Contains(area, x, y)) {
@@ -50,11 +65,13 @@ Window* ChildAt(Window& parent, int x, int y)
 // Where a mouse message at (x, y) over the top-level window goes, and its coordinates there.
 Window* MouseTarget(Window& top, int x, int y, LPARAM& at)
 {
-    State& s = TheState();
-    Window* target = Lookup(s.capture);
+    State& state = TheState();
+    Window* target = Lookup(state.capture);
     if (target == nullptr) {
         target = ChildAt(top, x, y);
-        if (target == nullptr) target = &top;
+        if (target == nullptr) {
+            target = &top;
+        }
     }
     const POINT origin = OriginInTopLevel(*target);
     Window* targetTop = TopLevelOf(target);
@@ -70,19 +87,25 @@ Window* MouseTarget(Window& top, int x, int y, LPARAM& at)
 
 Window* VisibleTopLevel(HWND window)
 {
-    Window* w = Lookup(window);
-    return w != nullptr && w->IsTopLevel() && w->visible && !w->destroying ? w : nullptr;
+    Window* top = Lookup(window);
+    return top != nullptr && top->IsTopLevel() && top->visible && !top->destroying ? top : nullptr;
 }
 
 // Pre-order over the builtin controls inside window; stops when visit returns true.
 template <typename Visitor>
 bool VisitControls(Window& window, Visitor&& visit)
 {
-    for (HWND h : window.children) {
-        Window* child = Lookup(h);
-        if (child == nullptr) continue;
-        if (child->windowClass->builtin != BuiltinClass::None && visit(*child)) return true;
-        if (VisitControls(*child, visit)) return true;
+    for (HWND handle : window.children) {
+        Window* child = Lookup(handle);
+        if (child == nullptr) {
+            continue;
+        }
+        if (child->windowClass->builtin != BuiltinClass::None && visit(*child)) {
+            return true;
+        }
+        if (VisitControls(*child, visit)) {
+            return true;
+        }
     }
     return false;
 }
@@ -91,16 +114,22 @@ bool VisitControls(Window& window, Visitor&& visit)
 
 void KeyEvent(bool down, UINT virtualKey, UINT scanCode, bool extended, bool repeat)
 {
-    State& s = TheState();
+    State& state = TheState();
     const UINT index = DirectInputKey(KeyScan{scanCode, extended});
-    const bool wasDown = (s.keys[index] & 0x80) != 0;
-    s.keys[index] = down ? 0x80 : 0;
-    if (!s.appActive) return;
-    HWND target = s.focus != nullptr ? s.focus : s.activeWindow;
-    if (target == nullptr) return;
+    const bool wasDown = (state.keys[index] & 0x80) != 0;
+    state.keys[index] = down ? 0x80 : 0;
+    if (!state.appActive) {
+        return;
+    }
+    HWND target = state.focus != nullptr ? state.focus : state.activeWindow;
+    if (target == nullptr) {
+        return;
+    }
     DWORD flags = 1 | ((scanCode & 0xFF) << 16) | (extended ? 1u << 24 : 0u);
     if (down) {
-        if (repeat || wasDown) flags |= 1u << 30;
+        if (repeat || wasDown) {
+            flags |= 1u << 30;
+        }
     } else {
         flags |= (1u << 30) | (1u << 31);
     }
@@ -110,7 +139,9 @@ void KeyEvent(bool down, UINT virtualKey, UINT scanCode, bool extended, bool rep
 void MouseMove(HWND window, int x, int y)
 {
     Window* top = VisibleTopLevel(window);
-    if (top == nullptr) return;
+    if (top == nullptr) {
+        return;
+    }
     LPARAM at = 0;
     Window* target = MouseTarget(*top, x, y, at);
     PostInput(target->handle, WM_MOUSEMOVE, MouseKeyState(), at);
@@ -118,20 +149,28 @@ void MouseMove(HWND window, int x, int y)
 
 void MouseButton(HWND window, int button, bool down, int x, int y)
 {
-    State& s = TheState();
-    if (button < 0 || button > 3) return;
-    s.mouseButtons[button] = down ? 0x80 : 0;
+    State& state = TheState();
+    if (button < 0 || button > 3) {
+        return;
+    }
+    state.mouseButtons[button] = down ? 0x80 : 0;
     Window* top = VisibleTopLevel(window);
-    if (top == nullptr) return;
-    if (down && (!s.appActive || s.activeWindow != window)) {
+    if (top == nullptr) {
+        return;
+    }
+    if (down && (!state.appActive || state.activeWindow != window)) {
         LayerCall call;
         ActivateWindow(window, true);
-        if ((top = VisibleTopLevel(window)) == nullptr) return;
+        if ((top = VisibleTopLevel(window)) == nullptr) {
+            return;
+        }
     }
     static const UINT downMessages[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, 0};
     static const UINT upMessages[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, 0};
     const UINT message = down ? downMessages[button] : upMessages[button];
-    if (message == 0) return;
+    if (message == 0) {
+        return;
+    }
     LPARAM at = 0;
     Window* target = MouseTarget(*top, x, y, at);
     PostInput(target->handle, message, MouseKeyState(), at);
@@ -139,10 +178,14 @@ void MouseButton(HWND window, int button, bool down, int x, int y)
 
 void MouseWheel(int delta)
 {
-    State& s = TheState();
-    if (!s.appActive) return;
-    HWND target = s.focus != nullptr ? s.focus : s.activeWindow;
-    if (target == nullptr) return;
+    State& state = TheState();
+    if (!state.appActive) {
+        return;
+    }
+    HWND target = state.focus != nullptr ? state.focus : state.activeWindow;
+    if (target == nullptr) {
+        return;
+    }
     const POINT at = Driver().CursorPosition();
     PostInput(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(MouseKeyState()), static_cast<WORD>(delta)),
               MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
@@ -150,7 +193,9 @@ void MouseWheel(int delta)
 
 void CloseRequest(HWND window)
 {
-    if (VisibleTopLevel(window) == nullptr) return;
+    if (VisibleTopLevel(window) == nullptr) {
+        return;
+    }
     // As the system's close box does: a system command, whose default handling sends the
     // WM_CLOSE, so that a procedure sees both, in that order.
     PostInput(window, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -159,52 +204,61 @@ void CloseRequest(HWND window)
 void FocusChange(HWND window, bool gained)
 {
     LayerCall call;
-    State& s = TheState();
+    State& state = TheState();
     if (!gained) {
         DeactivateApp();
         return;
     }
-    HWND target = VisibleTopLevel(window) != nullptr ? window : s.lastActiveWindow;
-    if (VisibleTopLevel(target) == nullptr) target = nullptr;
+    HWND target = VisibleTopLevel(window) != nullptr ? window : state.lastActiveWindow;
+    if (VisibleTopLevel(target) == nullptr) {
+        target = nullptr;
+    }
     if (target == nullptr) {
-        for (HWND h : s.topLevels)
-            if (VisibleTopLevel(h) != nullptr) {
-                target = h;
+        for (HWND handle : state.topLevels) {
+            if (VisibleTopLevel(handle) != nullptr) {
+                target = handle;
                 break;
             }
+        }
     }
-    if (target != nullptr) ActivateWindow(target, false);
+    if (target != nullptr) {
+        ActivateWindow(target, false);
+    }
 }
 
 void MovedOrMinimised(HWND window)
 {
     LayerCall call;
-    State& s = TheState();
-    if (s.capture == nullptr || !IsDescendant(s.capture, window)) return;
+    State& state = TheState();
+    if (state.capture == nullptr || !IsDescendant(state.capture, window)) {
+        return;
+    }
     // The system's move takes the mouse for itself, and tells the window that held it.
-    const HWND holder = s.capture;
-    s.capture = nullptr;
+    const HWND holder = state.capture;
+    state.capture = nullptr;
     CallProcedure(holder, WM_CAPTURECHANGED, 0, 0);
 }
 
 std::string_view WindowTitle(HWND window)
 {
-    const Window* w = Lookup(window);
-    return w != nullptr ? std::string_view{w->title} : std::string_view{};
+    const Window* found = Lookup(window);
+    return found != nullptr ? std::string_view{found->title} : std::string_view{};
 }
 
 std::string_view WindowClassName(HWND window)
 {
-    const Window* w = Lookup(window);
-    return w != nullptr ? std::string_view{w->windowClass->name} : std::string_view{};
+    const Window* found = Lookup(window);
+    return found != nullptr ? std::string_view{found->windowClass->name} : std::string_view{};
 }
 
 HWND FindTopLevelWindow(std::string_view title)
 {
-    const State& s = TheState();
-    for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it) {
-        const Window& w = *it->second;
-        if (w.IsTopLevel() && w.visible && !w.destroying && w.title == title) return w.handle;
+    const State& state = TheState();
+    for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
+        const Window& window = *it->second;
+        if (window.IsTopLevel() && window.visible && !window.destroying && window.title == title) {
+            return window.handle;
+        }
     }
     return nullptr;
 }
@@ -212,40 +266,54 @@ HWND FindTopLevelWindow(std::string_view title)
 int ControlCount(HWND topLevel)
 {
     int count = 0;
-    if (Window* top = Lookup(topLevel)) VisitControls(*top, [&count](Window&) { ++count; return false; });
+    if (Window* top = Lookup(topLevel)) {
+        VisitControls(*top, [&count](Window&) {
+            ++count;
+            return false;
+        });
+    }
     return count;
 }
 
 bool GetControl(HWND topLevel, int index, ControlView& view)
 {
     Window* top = Lookup(topLevel);
-    if (top == nullptr || index < 0) return false;
+    if (top == nullptr || index < 0) {
+        return false;
+    }
     Window* found = nullptr;
     int seen = 0;
-    VisitControls(*top, [&](Window& w) {
-        if (seen++ != index) return false;
-        found = &w;
+    VisitControls(*top, [&](Window& candidate) {
+        if (seen++ != index) {
+            return false;
+        }
+        found = &candidate;
         return true;
     });
-    if (found == nullptr) return false;
-    const Window& w = *found;
-    const POINT origin = OriginInTopLevel(w);
+    if (found == nullptr) {
+        return false;
+    }
+    const Window& control = *found;
+    const POINT origin = OriginInTopLevel(control);
     view = ControlView{};
-    view.window = w.handle;
-    view.kind = w.windowClass->builtin == BuiltinClass::ComboBox ? ControlKind::ComboBox : ControlKind::Button;
-    view.rect = RECT{origin.x, origin.y, origin.x + w.width, origin.y + w.height};
-    view.visible = ShownInside(w);
-    view.focused = TheState().focus == w.handle;
+    view.window = control.handle;
+    view.kind = control.windowClass->builtin == BuiltinClass::ComboBox ? ControlKind::ComboBox : ControlKind::Button;
+    view.rect = RECT{origin.x, origin.y, origin.x + control.width, origin.y + control.height};
+    view.visible = ShownInside(control);
+    view.focused = TheState().focus == control.handle;
     if (view.kind == ControlKind::Button) {
-        view.text = w.title;
-        view.pressed = w.button.pressed;
+        view.text = control.title;
+        view.pressed = control.button.pressed;
     } else {
-        const ComboState& combo = w.combo;
+        const ComboState& combo = control.combo;
         view.items = combo.items;
         view.selection = combo.selection;
-        if (combo.selection >= static_cast<int>(combo.items.size()))
+        if (combo.selection >= static_cast<int>(combo.items.size())) {
             Fatal("a combo box's selection lies past the end of its list");
-        if (combo.selection >= 0) view.text = combo.items[static_cast<std::size_t>(combo.selection)];
+        }
+        if (combo.selection >= 0) {
+            view.text = combo.items[static_cast<std::size_t>(combo.selection)];
+        }
         view.dropped = combo.dropped;
         view.highlight = combo.highlight;
         view.topItem = combo.topItem;

@@ -25,8 +25,11 @@ struct Named {
 template <std::size_t count>
 const char* Find(const Named (&names)[count], unsigned long long value)
 {
-    for (const Named& entry : names)
-        if (entry.value == value) return entry.name;
+    for (const Named& entry : names) {
+        if (entry.value == value) {
+            return entry.name;
+        }
+    }
     return nullptr;
 }
 
@@ -117,23 +120,23 @@ const Named multiSampleNames[] = {
 std::string Escaped(std::string_view text)
 {
     std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (character == '\n') {
             out += "\\n";
-        } else if (c == '\r') {
+        } else if (character == '\r') {
             out += "\\r";
-        } else if (c == '\t') {
+        } else if (character == '\t') {
             out += "\\t";
-        } else if (c == '"' || c == '\\') {
+        } else if (character == '"' || character == '\\') {
             out += '\\';
-            out += c;
+            out += character;
         } else if (byte < 0x20 || byte == 0x7F) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\x%02x", byte);
             out += escape;
         } else {
-            out += c;
+            out += character;
         }
     }
     out += '"';
@@ -164,7 +167,9 @@ ProgramCall::~ProgramCall() { --entryDepth; }
 
 ProgramCall& ProgramCall::Add(const char* name, std::string_view value)
 {
-    if (!arguments.empty()) arguments += ", ";
+    if (!arguments.empty()) {
+        arguments += ", ";
+    }
     arguments += name;
     arguments += '=';
     arguments += value;
@@ -183,7 +188,9 @@ ProgramCall& ProgramCall::Hex(const char* name, unsigned long long value)
 
 ProgramCall& ProgramCall::Real(const char* name, double value)
 {
-    if (!recording) return *this;
+    if (!recording) {
+        return *this;
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return Add(name, text);
@@ -191,14 +198,20 @@ ProgramCall& ProgramCall::Real(const char* name, double value)
 
 ProgramCall& ProgramCall::Text(const char* name, const char* text)
 {
-    if (!recording) return *this;
+    if (!recording) {
+        return *this;
+    }
     return Add(name, text != nullptr ? Escaped(text) : std::string("null"));
 }
 
 ProgramCall& ProgramCall::NameOrAtom(const char* name, const char* text)
 {
-    if (!recording) return *this;
-    if (text != nullptr && IS_INTRESOURCE(text)) return Add(name, std::to_string(reinterpret_cast<ULONG_PTR>(text)));
+    if (!recording) {
+        return *this;
+    }
+    if (text != nullptr && IS_INTRESOURCE(text)) {
+        return Add(name, std::to_string(reinterpret_cast<ULONG_PTR>(text)));
+    }
     return Text(name, text);
 }
 
@@ -209,19 +222,33 @@ ProgramCall& ProgramCall::Symbol(const char* name, const char* symbol)
 
 ProgramCall& ProgramCall::Window(const char* name, HWND window)
 {
-    if (!recording) return *this;
-    if (window == nullptr) return Add(name, "null");
-    const std::optional<user32::WindowFacts> w = user32::FindWindowFacts(window);
-    if (!w) return Add(name, HexText(reinterpret_cast<std::uintptr_t>(window)));
-    if (w->topLevel) return Add(name, Escaped(w->title));
-    return Add(name, std::string(w->className) + "@" + std::to_string(w->x) + "," + std::to_string(w->y));
+    if (!recording) {
+        return *this;
+    }
+    if (window == nullptr) {
+        return Add(name, "null");
+    }
+    const std::optional<user32::WindowFacts> facts = user32::FindWindowFacts(window);
+    if (!facts) {
+        return Add(name, HexText(reinterpret_cast<std::uintptr_t>(window)));
+    }
+    if (facts->topLevel) {
+        return Add(name, Escaped(facts->title));
+    }
+    return Add(name, std::string(facts->className) + "@" + std::to_string(facts->x) + "," + std::to_string(facts->y));
 }
 
 ProgramCall& ProgramCall::Handle(const char* name, const void* handle)
 {
-    if (!recording) return *this;
-    if (handle == nullptr) return Add(name, "null");
-    if (const char* known = user32::ResourceName(handle)) return Add(name, known);
+    if (!recording) {
+        return *this;
+    }
+    if (handle == nullptr) {
+        return Add(name, "null");
+    }
+    if (const char* known = user32::ResourceName(handle)) {
+        return Add(name, known);
+    }
     return Add(name, HexText(reinterpret_cast<std::uintptr_t>(handle)));
 }
 
@@ -233,13 +260,17 @@ ProgramCall& ProgramCall::Message(const char* name, UINT message)
 ProgramCall& ProgramCall::ShowCommand(const char* name, int command)
 {
     return recording ? Add(name, NamedOrNumber(Find(showCommandNames, static_cast<unsigned>(command)), command))
-                      : *this;
+                     : *this;
 }
 
 ProgramCall& ProgramCall::Rect(const char* name, const RECT* rect)
 {
-    if (!recording) return *this;
-    if (rect == nullptr) return Add(name, "null");
+    if (!recording) {
+        return *this;
+    }
+    if (rect == nullptr) {
+        return Add(name, "null");
+    }
     char text[64];
     std::snprintf(text, sizeof text, "{%d,%d,%d,%d}", static_cast<int>(rect->left), static_cast<int>(rect->top),
                   static_cast<int>(rect->right), static_cast<int>(rect->bottom));
@@ -253,10 +284,18 @@ ProgramCall& ProgramCall::Format(const char* name, D3DFORMAT format)
 
 ProgramCall& ProgramCall::Guid(const char* name, const GUID& guid)
 {
-    if (!recording) return *this;
-    if (guid == GUID_SysKeyboard) return Add(name, "GUID_SysKeyboard");
-    if (guid == GUID_SysMouse) return Add(name, "GUID_SysMouse");
-    if (guid == IID_IDirectInput8A) return Add(name, "IID_IDirectInput8A");
+    if (!recording) {
+        return *this;
+    }
+    if (guid == GUID_SysKeyboard) {
+        return Add(name, "GUID_SysKeyboard");
+    }
+    if (guid == GUID_SysMouse) {
+        return Add(name, "GUID_SysMouse");
+    }
+    if (guid == IID_IDirectInput8A) {
+        return Add(name, "IID_IDirectInput8A");
+    }
     char text[48];
     std::snprintf(text, sizeof text, "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
                   static_cast<unsigned>(guid.Data1), guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1],
@@ -266,53 +305,71 @@ ProgramCall& ProgramCall::Guid(const char* name, const GUID& guid)
 
 ProgramCall& ProgramCall::DataFormat(const char* name, const DIDATAFORMAT* format)
 {
-    if (!recording) return *this;
-    if (format == nullptr) return Add(name, "null");
-    if (format == &c_dfDIKeyboard) return Add(name, "c_dfDIKeyboard");
-    if (format == &c_dfDIMouse) return Add(name, "c_dfDIMouse");
+    if (!recording) {
+        return *this;
+    }
+    if (format == nullptr) {
+        return Add(name, "null");
+    }
+    if (format == &c_dfDIKeyboard) {
+        return Add(name, "c_dfDIKeyboard");
+    }
+    if (format == &c_dfDIMouse) {
+        return Add(name, "c_dfDIMouse");
+    }
     return Add(name, "{dataSize=" + std::to_string(format->dwDataSize) + "}");
 }
 
 ProgramCall& ProgramCall::PresentParameters(const D3DPRESENT_PARAMETERS* parameters)
 {
-    if (!recording) return *this;
-    if (parameters == nullptr) return Add("parameters", "null");
-    const D3DPRESENT_PARAMETERS& p = *parameters;
-    Number("BackBufferWidth", p.BackBufferWidth);
-    Number("BackBufferHeight", p.BackBufferHeight);
-    Format("BackBufferFormat", p.BackBufferFormat);
-    Number("BackBufferCount", p.BackBufferCount);
-    Add("MultiSampleType", NamedOrNumber(Find(multiSampleNames, p.MultiSampleType), p.MultiSampleType));
-    Number("MultiSampleQuality", p.MultiSampleQuality);
-    Add("SwapEffect", NamedOrNumber(Find(swapEffectNames, p.SwapEffect), p.SwapEffect));
-    Window("hDeviceWindow", p.hDeviceWindow);
-    Number("Windowed", p.Windowed);
-    Number("EnableAutoDepthStencil", p.EnableAutoDepthStencil);
-    Format("AutoDepthStencilFormat", p.AutoDepthStencilFormat);
-    Hex("Flags", p.Flags);
-    Number("FullScreen_RefreshRateInHz", p.FullScreen_RefreshRateInHz);
-    return Add("PresentationInterval", Find(intervalNames, p.PresentationInterval)
-                                           ? Find(intervalNames, p.PresentationInterval)
-                                           : HexText(p.PresentationInterval));
+    if (!recording) {
+        return *this;
+    }
+    if (parameters == nullptr) {
+        return Add("parameters", "null");
+    }
+    const D3DPRESENT_PARAMETERS& values = *parameters;
+    Number("BackBufferWidth", values.BackBufferWidth);
+    Number("BackBufferHeight", values.BackBufferHeight);
+    Format("BackBufferFormat", values.BackBufferFormat);
+    Number("BackBufferCount", values.BackBufferCount);
+    Add("MultiSampleType", NamedOrNumber(Find(multiSampleNames, values.MultiSampleType), values.MultiSampleType));
+    Number("MultiSampleQuality", values.MultiSampleQuality);
+    Add("SwapEffect", NamedOrNumber(Find(swapEffectNames, values.SwapEffect), values.SwapEffect));
+    Window("hDeviceWindow", values.hDeviceWindow);
+    Number("Windowed", values.Windowed);
+    Number("EnableAutoDepthStencil", values.EnableAutoDepthStencil);
+    Format("AutoDepthStencilFormat", values.AutoDepthStencilFormat);
+    Hex("Flags", values.Flags);
+    Number("FullScreen_RefreshRateInHz", values.FullScreen_RefreshRateInHz);
+    return Add("PresentationInterval", Find(intervalNames, values.PresentationInterval)
+                                           ? Find(intervalNames, values.PresentationInterval)
+                                           : HexText(values.PresentationInterval));
 }
 
 void ProgramCall::Record()
 {
-    if (!recording) return;
+    if (!recording) {
+        return;
+    }
     recording = false;
     Observer().CallMade(entryPoint, arguments);
 }
 
 ProgramCode::ProgramCode(bool program) : enteredProgram(program), saved(0)
 {
-    if (!program) return;
+    if (!program) {
+        return;
+    }
     saved = entryDepth;
     entryDepth = 0;
 }
 
 ProgramCode::~ProgramCode()
 {
-    if (enteredProgram) entryDepth = saved;
+    if (enteredProgram) {
+        entryDepth = saved;
+    }
 }
 
 }  // namespace portable

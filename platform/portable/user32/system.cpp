@@ -56,11 +56,17 @@ const char* ResourceName(const void* handle)
         "DEFAULT_PALETTE", "SYSTEM_FIXED_FONT", "DEFAULT_GUI_FONT", "DC_BRUSH",      "DC_PEN",
     };
     const auto value = reinterpret_cast<std::uintptr_t>(handle);
-    if (value == moduleBase) return "module";
-    for (const Known& k : known)
-        if (value == k.base + static_cast<std::uintptr_t>(k.id) * 4) return k.name;
-    if (value >= stockBase && value < stockBase + std::size(stock) * 4 && (value - stockBase) % 4 == 0)
+    if (value == moduleBase) {
+        return "module";
+    }
+    for (const Known& entry : known) {
+        if (value == entry.base + static_cast<std::uintptr_t>(entry.id) * 4) {
+            return entry.name;
+        }
+    }
+    if (value >= stockBase && value < stockBase + std::size(stock) * 4 && (value - stockBase) % 4 == 0) {
         return stock[(value - stockBase) / 4];
+    }
     return nullptr;
 }
 
@@ -71,7 +77,9 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
     return Guarded<HMODULE>(nullptr, [&]() -> HMODULE {
         ProgramCall entry("GetModuleHandleA");
         entry.Text("name", lpModuleName).Record();
-        if (ShouldFail("GetModuleHandleA")) return nullptr;
+        if (ShouldFail("GetModuleHandleA")) {
+            return nullptr;
+        }
         // Only the program itself is a module here.
         return lpModuleName == nullptr ? Resource<HMODULE>(moduleBase) : nullptr;
     });
@@ -79,7 +87,9 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName)
 
 static ULONG_PTR SystemResourceId(HINSTANCE instance, LPCSTR name)
 {
-    if (instance != nullptr || !IS_INTRESOURCE(name)) return 0;  // the program has no resources
+    if (instance != nullptr || !IS_INTRESOURCE(name)) {
+        return 0;  // the program has no resources
+    }
     const auto id = reinterpret_cast<ULONG_PTR>(name);
     return id >= firstSystemResource && id <= lastSystemResource ? id : 0;
 }
@@ -103,7 +113,9 @@ static Handle LoadSystemResource(const char* call, std::uintptr_t base, HINSTANC
 {
     ProgramCall entry(call);
     DescribeResource(entry, base, instance, name);
-    if (ShouldFail(call)) return nullptr;
+    if (ShouldFail(call)) {
+        return nullptr;
+    }
     const ULONG_PTR id = SystemResourceId(instance, name);
     return id != 0 ? Resource<Handle>(base + id * 4) : nullptr;
 }
@@ -133,9 +145,13 @@ HGDIOBJ WINAPI GetStockObject(int i)
             entry.Number("object", i);
         }
         entry.Record();
-        if (ShouldFail("GetStockObject")) return nullptr;
+        if (ShouldFail("GetStockObject")) {
+            return nullptr;
+        }
         // WHITE_BRUSH .. DC_PEN; 9 has never been a stock object.
-        if (i < 0 || i > 19 || i == 9) return nullptr;
+        if (i < 0 || i > 19 || i == 9) {
+            return nullptr;
+        }
         return Resource<HGDIOBJ>(stockBase + static_cast<std::uintptr_t>(i) * 4);
     });
 }
@@ -145,7 +161,9 @@ VOID WINAPI OutputDebugStringA(LPCSTR lpOutputString)
     Guarded([&] {
         ProgramCall entry("OutputDebugStringA");
         entry.Text("text", lpOutputString).Record();
-        if (lpOutputString == nullptr) return;
+        if (lpOutputString == nullptr) {
+            return;
+        }
         Driver().DebugOutput(lpOutputString);
     });
 }
@@ -155,9 +173,13 @@ int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     return Guarded<int>(0, [&]() -> int {
         ProgramCall entry("MessageBoxA");
         entry.Window("owner", hWnd).Text("text", lpText).Text("caption", lpCaption).Hex("style", uType).Record();
-        if (hWnd != nullptr && Lookup(hWnd) == nullptr) return 0;  // ERROR_INVALID_WINDOW_HANDLE
+        if (hWnd != nullptr && Lookup(hWnd) == nullptr) {
+            return 0;  // ERROR_INVALID_WINDOW_HANDLE
+        }
         LayerCall call;
-        if (ShouldFail("MessageBoxA")) return 0;
+        if (ShouldFail("MessageBoxA")) {
+            return 0;
+        }
         return Driver().ShowMessageBox(hWnd, lpText != nullptr ? lpText : "",
                                        lpCaption != nullptr ? lpCaption : "Error", uType);
     });
@@ -168,8 +190,12 @@ BOOL WINAPI GetCursorPos(LPPOINT lpPoint)
     return Guarded<BOOL>(FALSE, [&]() -> BOOL {
         ProgramCall entry("GetCursorPos");
         entry.Record();
-        if (lpPoint == nullptr) return FALSE;
-        if (ShouldFail("GetCursorPos")) return FALSE;
+        if (lpPoint == nullptr) {
+            return FALSE;
+        }
+        if (ShouldFail("GetCursorPos")) {
+            return FALSE;
+        }
         *lpPoint = Driver().CursorPosition();
         return TRUE;
     });

@@ -20,7 +20,7 @@ struct WindowClass {
     std::string name;
     ATOM atom = 0;
     UINT style = 0;
-    WNDPROC proc = nullptr;
+    WNDPROC procedure = nullptr;
     HINSTANCE instance = nullptr;
     BuiltinClass builtin = BuiltinClass::None;
 };

@@ -21,51 +21,65 @@ LayerCall::LayerCall() { ++TheState().callDepth; }
 
 LayerCall::~LayerCall()
 {
-    State& s = TheState();
-    if (--s.callDepth == 0) s.destroyed.clear();
+    State& state = TheState();
+    if (--state.callDepth == 0) {
+        state.destroyed.clear();
+    }
 }
 
 Window* Lookup(HWND window)
 {
-    if (window == nullptr) return nullptr;
-    State& s = TheState();
-    auto found = s.windows.find(reinterpret_cast<std::uintptr_t>(window));
-    return found == s.windows.end() ? nullptr : found->second.get();
+    if (window == nullptr) {
+        return nullptr;
+    }
+    State& state = TheState();
+    auto found = state.windows.find(reinterpret_cast<std::uintptr_t>(window));
+    return found == state.windows.end() ? nullptr : found->second.get();
 }
 
 Window* TopLevelOf(Window* window)
 {
-    while (window != nullptr && window->parent != nullptr) window = Lookup(window->parent);
+    while (window != nullptr && window->parent != nullptr) {
+        window = Lookup(window->parent);
+    }
     return window;
 }
 
 bool IsDescendant(HWND window, HWND ancestor)
 {
-    for (Window* w = Lookup(window); w != nullptr; w = Lookup(w->parent))
-        if (w->handle == ancestor) return true;
+    for (Window* current = Lookup(window); current != nullptr; current = Lookup(current->parent)) {
+        if (current->handle == ancestor) {
+            return true;
+        }
+    }
     return false;
 }
 
 POINT OriginInTopLevel(const Window& window)
 {
     POINT origin{0, 0};
-    for (const Window* w = &window; w != nullptr && w->parent != nullptr; w = Lookup(w->parent)) {
-        origin.x += w->x;
-        origin.y += w->y;
+    for (const Window* current = &window; current != nullptr && current->parent != nullptr;
+         current = Lookup(current->parent)) {
+        origin.x += current->x;
+        origin.y += current->y;
     }
     return origin;
 }
 
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Window* w = Lookup(window);
-    if (w == nullptr) return 0;
+    Window* target = Lookup(window);
+    if (target == nullptr) {
+        return 0;
+    }
     LayerCall call;
-    WNDPROC procedure = w->windowClass->proc;
+    WNDPROC procedure = target->windowClass->procedure;
     Observer().MessageDelivered(window, message, wParam, lParam);
-    const bool programs = w->windowClass->builtin == BuiltinClass::None;
+    const bool programs = target->windowClass->builtin == BuiltinClass::None;
     ProgramCode program(programs);
-    if (!programs) return procedure(window, message, wParam, lParam);
+    if (!programs) {
+        return procedure(window, message, wParam, lParam);
+    }
     try {
         return procedure(window, message, wParam, lParam);
     } catch (...) {
@@ -84,8 +98,10 @@ void SetCapture(HWND window) { TheState().capture = window; }
 
 void ReleaseCapture(HWND window)
 {
-    State& s = TheState();
-    if (s.capture == window) s.capture = nullptr;
+    State& state = TheState();
+    if (state.capture == window) {
+        state.capture = nullptr;
+    }
 }
 
 LRESULT DefControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -101,22 +117,26 @@ LRESULT DefControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 void TellDriverChanged(Window& window)
 {
-    if (Window* top = TopLevelOf(&window); top != nullptr && top->nativeCreated) Driver().WindowChanged(top->handle);
+    if (Window* top = TopLevelOf(&window); top != nullptr && top->nativeCreated) {
+        Driver().WindowChanged(top->handle);
+    }
 }
 
 std::optional<WindowFacts> FindWindowFacts(HWND window)
 {
-    const Window* w = Lookup(window);
-    if (w == nullptr) return std::nullopt;
+    const Window* found = Lookup(window);
+    if (found == nullptr) {
+        return std::nullopt;
+    }
     WindowFacts facts;
-    facts.topLevel = w->IsTopLevel();
-    facts.nativeWindow = w->nativeCreated;
-    facts.x = w->x;
-    facts.y = w->y;
-    facts.width = w->width;
-    facts.height = w->height;
-    facts.title = w->title;
-    facts.className = w->windowClass->name;
+    facts.topLevel = found->IsTopLevel();
+    facts.nativeWindow = found->nativeCreated;
+    facts.x = found->x;
+    facts.y = found->y;
+    facts.width = found->width;
+    facts.height = found->height;
+    facts.title = found->title;
+    facts.className = found->windowClass->name;
     return facts;
 }
 
@@ -128,31 +148,37 @@ void NotifyForegroundChange()
 {
     // By index: a listener may register another one.
     const auto& listeners = TheState().foregroundListeners;
-    for (std::size_t i = 0; i < listeners.size(); ++i) listeners[i]();
+    for (std::size_t i = 0; i < listeners.size(); ++i) {
+        listeners[i]();
+    }
 }
 
 const WindowClass* FindClass(LPCSTR name)
 {
-    State& s = TheState();
+    State& state = TheState();
     const bool byAtom = IS_INTRESOURCE(name);
     const ATOM atom = byAtom ? static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name)) : 0;
-    for (const auto& c : s.classes) {
-        if (byAtom ? c->atom == atom : strcasecmp(c->name.c_str(), name) == 0) return c.get();
+    for (const auto& windowClass : state.classes) {
+        if (byAtom ? windowClass->atom == atom : strcasecmp(windowClass->name.c_str(), name) == 0) {
+            return windowClass.get();
+        }
     }
     return nullptr;
 }
 
 void RegisterBuiltinClasses()
 {
-    State& s = TheState();
-    if (!s.classes.empty()) return;
-    auto add = [&s](const char* name, WNDPROC proc, BuiltinClass builtin) {
-        auto c = std::make_unique<WindowClass>();
-        c->name = name;
-        c->atom = s.nextAtom++;
-        c->proc = proc;
-        c->builtin = builtin;
-        s.classes.push_back(std::move(c));
+    State& state = TheState();
+    if (!state.classes.empty()) {
+        return;
+    }
+    auto add = [&state](const char* name, WNDPROC procedure, BuiltinClass builtin) {
+        auto windowClass = std::make_unique<WindowClass>();
+        windowClass->name = name;
+        windowClass->atom = state.nextAtom++;
+        windowClass->procedure = procedure;
+        windowClass->builtin = builtin;
+        state.classes.push_back(std::move(windowClass));
     };
     add("ComboBox", ComboBoxProcedure, BuiltinClass::ComboBox);
     add("Button", ButtonProcedure, BuiltinClass::Button);
@@ -160,18 +186,20 @@ void RegisterBuiltinClasses()
 
 HWND NewHandle()
 {
-    State& s = TheState();
-    HWND handle = reinterpret_cast<HWND>(s.nextHandle);
-    s.nextHandle += 4;
+    State& state = TheState();
+    HWND handle = reinterpret_cast<HWND>(state.nextHandle);
+    state.nextHandle += 4;
     return handle;
 }
 
 // The most recently activated visible top-level window other than except, or null.
 HWND NextActivationCandidate(HWND except)
 {
-    for (HWND h : TheState().topLevels) {
-        Window* w = Lookup(h);
-        if (h != except && w != nullptr && w->visible && !w->destroying) return h;
+    for (HWND handle : TheState().topLevels) {
+        Window* candidate = Lookup(handle);
+        if (handle != except && candidate != nullptr && candidate->visible && !candidate->destroying) {
+            return handle;
+        }
     }
     return nullptr;
 }
@@ -210,130 +238,180 @@ void SendActivateApp(bool active)
 {
     // A copy: the procedures may create or destroy windows.
     const WindowSnapshot order(TheState().topLevels);
-    for (HWND h : order) CallProcedure(h, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+    for (HWND handle : order) {
+        CallProcedure(handle, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+    }
 }
 
 // The window loses the activation without the application losing the focus.
 void LeaveActiveWindow(HWND leaving)
 {
-    State& s = TheState();
+    State& state = TheState();
     HWND next = NextActivationCandidate(leaving);
     if (next != nullptr) {
         ActivateWindow(next, false);
-    } else if (s.appActive && s.activeWindow == leaving) {
+    } else if (state.appActive && state.activeWindow == leaving) {
         DeactivateApp();
     }
 }
 
 void SendDestroyTree(HWND window)
 {
-    if (Lookup(window) == nullptr) return;
+    if (Lookup(window) == nullptr) {
+        return;
+    }
     CallProcedure(window, WM_DESTROY, 0, 0);
-    Window* w = Lookup(window);
-    if (w == nullptr) return;
-    const WindowSnapshot children(w->children);
-    for (HWND child : children) SendDestroyTree(child);
+    Window* found = Lookup(window);
+    if (found == nullptr) {
+        return;
+    }
+    const WindowSnapshot children(found->children);
+    for (HWND child : children) {
+        SendDestroyTree(child);
+    }
 }
 
 // Takes the window and everything inside it out of existence, without messages.
 void RemoveTree(HWND window)
 {
-    State& s = TheState();
-    Window* w = Lookup(window);
-    if (w == nullptr) return;
-    const WindowSnapshot children(w->children);
-    for (HWND child : children) RemoveTree(child);
-    if (Window* parent = Lookup(w->parent)) {
+    State& state = TheState();
+    Window* removed = Lookup(window);
+    if (removed == nullptr) {
+        return;
+    }
+    const WindowSnapshot children(removed->children);
+    for (HWND child : children) {
+        RemoveTree(child);
+    }
+    if (Window* parent = Lookup(removed->parent)) {
         auto& siblings = parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
     }
-    if (w->nativeCreated) Driver().DestroyNativeWindow(window);
-    w->nativeCreated = false;
-    w->alive = false;
-    auto& order = s.topLevels;
+    if (removed->nativeCreated) {
+        Driver().DestroyNativeWindow(window);
+    }
+    removed->nativeCreated = false;
+    removed->alive = false;
+    auto& order = state.topLevels;
     order.erase(std::remove(order.begin(), order.end(), window), order.end());
-    if (s.focus == window) s.focus = nullptr;
-    if (s.capture == window) s.capture = nullptr;
-    if (s.activeWindow == window) s.activeWindow = nullptr;
-    if (s.lastActiveWindow == window) s.lastActiveWindow = nullptr;
+    if (state.focus == window) {
+        state.focus = nullptr;
+    }
+    if (state.capture == window) {
+        state.capture = nullptr;
+    }
+    if (state.activeWindow == window) {
+        state.activeWindow = nullptr;
+    }
+    if (state.lastActiveWindow == window) {
+        state.lastActiveWindow = nullptr;
+    }
     // Windows drops what was queued for a window that is gone.
-    auto forWindow = [window](const MSG& msg) { return msg.hwnd == window; };
-    s.posted.erase(std::remove_if(s.posted.begin(), s.posted.end(), forWindow), s.posted.end());
-    s.input.erase(std::remove_if(s.input.begin(), s.input.end(), forWindow), s.input.end());
-    auto found = s.windows.find(reinterpret_cast<std::uintptr_t>(window));
-    s.destroyed.push_back(std::move(found->second));
-    s.windows.erase(found);
+    auto forWindow = [window](const MSG& queued) { return queued.hwnd == window; };
+    state.posted.erase(std::remove_if(state.posted.begin(), state.posted.end(), forWindow), state.posted.end());
+    state.input.erase(std::remove_if(state.input.begin(), state.input.end(), forWindow), state.input.end());
+    auto found = state.windows.find(reinterpret_cast<std::uintptr_t>(window));
+    state.destroyed.push_back(std::move(found->second));
+    state.windows.erase(found);
 }
 
-void ShowTopLevel(Window& w, bool activate)
+void ShowTopLevel(Window& window, bool activate)
 {
-    const HWND handle = w.handle;
-    if (!w.visible) {
-        w.visible = true;
-        w.needsPaint = true;
+    const HWND handle = window.handle;
+    if (!window.visible) {
+        window.visible = true;
+        window.needsPaint = true;
         Driver().ShowNativeWindow(handle, true);
     }
-    if (activate) ActivateWindow(handle, false);
+    if (activate) {
+        ActivateWindow(handle, false);
+    }
 }
 
-void HideTopLevel(Window& w)
+void HideTopLevel(Window& window)
 {
-    if (!w.visible) return;
-    const HWND handle = w.handle;
-    w.visible = false;
+    if (!window.visible) {
+        return;
+    }
+    const HWND handle = window.handle;
+    window.visible = false;
     Driver().ShowNativeWindow(handle, false);
-    if (TheState().activeWindow == handle) LeaveActiveWindow(handle);
+    if (TheState().activeWindow == handle) {
+        LeaveActiveWindow(handle);
+    }
 }
 
 }  // namespace
 
 void ActivateWindow(HWND window, bool byClick)
 {
-    State& s = TheState();
-    Window* w = Lookup(window);
-    if (w == nullptr || !w->IsTopLevel() || w->destroying) return;
-    if (s.appActive && s.activeWindow == window) return;
-    const bool appWasActive = s.appActive;
-    const HWND previous = s.activeWindow;
+    State& state = TheState();
+    Window* activated = Lookup(window);
+    if (activated == nullptr || !activated->IsTopLevel() || activated->destroying) {
+        return;
+    }
+    if (state.appActive && state.activeWindow == window) {
+        return;
+    }
+    const bool appWasActive = state.appActive;
+    const HWND previous = state.activeWindow;
     if (previous != nullptr && previous != window) {
-        if (Window* p = Lookup(previous)) p->lastFocus = s.focus;
+        if (Window* previousWindow = Lookup(previous)) {
+            previousWindow->lastFocus = state.focus;
+        }
         CallProcedure(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
     }
-    if (Lookup(window) == nullptr) return;
-    s.activeWindow = window;
-    s.lastActiveWindow = window;
-    s.appActive = true;
+    if (Lookup(window) == nullptr) {
+        return;
+    }
+    state.activeWindow = window;
+    state.lastActiveWindow = window;
+    state.appActive = true;
     MoveToFront(window);
-    const bool first = !w->everActivated;
-    w->everActivated = true;
+    const bool first = !activated->everActivated;
+    activated->everActivated = true;
     if (!appWasActive) {
         SendActivateApp(true);
     } else if (first) {
         CallProcedure(window, WM_ACTIVATEAPP, TRUE, 0);
     }
-    if (Lookup(window) == nullptr) return;
+    if (Lookup(window) == nullptr) {
+        return;
+    }
     CallProcedure(window, WM_ACTIVATE, byClick ? WA_CLICKACTIVE : WA_ACTIVE, reinterpret_cast<LPARAM>(previous));
-    w = Lookup(window);
-    if (w == nullptr || s.activeWindow != window) return;
-    HWND target = w->lastFocus;
-    if (target == nullptr || !IsDescendant(target, window)) target = window;
-    if (!IsDescendant(s.focus, window)) SetFocusTo(target);
+    activated = Lookup(window);
+    if (activated == nullptr || state.activeWindow != window) {
+        return;
+    }
+    HWND target = activated->lastFocus;
+    if (target == nullptr || !IsDescendant(target, window)) {
+        target = window;
+    }
+    if (!IsDescendant(state.focus, window)) {
+        SetFocusTo(target);
+    }
     NotifyForegroundChange();
 }
 
 void DeactivateApp()
 {
-    State& s = TheState();
-    if (!s.appActive) return;
-    const HWND active = s.activeWindow;
-    if (Window* w = Lookup(active)) w->lastFocus = s.focus;
-    if (active != nullptr) CallProcedure(active, WM_ACTIVATE, WA_INACTIVE, 0);
-    s.appActive = false;
-    s.activeWindow = nullptr;
+    State& state = TheState();
+    if (!state.appActive) {
+        return;
+    }
+    const HWND active = state.activeWindow;
+    if (Window* window = Lookup(active)) {
+        window->lastFocus = state.focus;
+    }
+    if (active != nullptr) {
+        CallProcedure(active, WM_ACTIVATE, WA_INACTIVE, 0);
+    }
+    state.appActive = false;
+    state.activeWindow = nullptr;
     SendActivateApp(false);
-    if (s.focus != nullptr) {
-        const HWND lost = s.focus;
-        s.focus = nullptr;
+    if (state.focus != nullptr) {
+        const HWND lost = state.focus;
+        state.focus = nullptr;
         CallProcedure(lost, WM_KILLFOCUS, 0, 0);
     }
     NotifyForegroundChange();
@@ -341,14 +419,21 @@ void DeactivateApp()
 
 HWND SetFocusTo(HWND window)
 {
-    State& s = TheState();
-    const HWND previous = s.focus;
-    if (window == previous) return previous;
-    s.focus = window;
-    if (Window* top = TopLevelOf(Lookup(window))) top->lastFocus = window;
-    if (previous != nullptr) CallProcedure(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
-    if (window != nullptr && s.focus == window)
+    State& state = TheState();
+    const HWND previous = state.focus;
+    if (window == previous) {
+        return previous;
+    }
+    state.focus = window;
+    if (Window* top = TopLevelOf(Lookup(window))) {
+        top->lastFocus = window;
+    }
+    if (previous != nullptr) {
+        CallProcedure(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    }
+    if (window != nullptr && state.focus == window) {
         CallProcedure(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    }
     return previous;
 }
 
@@ -385,22 +470,26 @@ ATOM WINAPI RegisterClassExA(CONST WNDCLASSEXA* lpwcx)
         entry.Record();
         RegisterBuiltinClasses();
         if (lpwcx == nullptr || lpwcx->cbSize != sizeof(WNDCLASSEXA) || lpwcx->lpszClassName == nullptr ||
-            IS_INTRESOURCE(lpwcx->lpszClassName) || lpwcx->lpfnWndProc == nullptr)
+            IS_INTRESOURCE(lpwcx->lpszClassName) || lpwcx->lpfnWndProc == nullptr) {
             return 0;
-        if (ShouldFail("RegisterClassExA", lpwcx->lpszClassName)) return 0;
-        State& s = TheState();
+        }
+        if (ShouldFail("RegisterClassExA", lpwcx->lpszClassName)) {
+            return 0;
+        }
+        State& state = TheState();
         if (const WindowClass* existing = FindClass(lpwcx->lpszClassName);
-            existing != nullptr && existing->builtin == BuiltinClass::None)
+            existing != nullptr && existing->builtin == BuiltinClass::None) {
             return 0;  // ERROR_CLASS_ALREADY_EXISTS
-        auto c = std::make_unique<WindowClass>();
-        c->name = lpwcx->lpszClassName;
-        c->atom = s.nextAtom++;
-        c->style = lpwcx->style;
-        c->proc = lpwcx->lpfnWndProc;
-        c->instance = lpwcx->hInstance;
-        const ATOM atom = c->atom;
+        }
+        auto windowClass = std::make_unique<WindowClass>();
+        windowClass->name = lpwcx->lpszClassName;
+        windowClass->atom = state.nextAtom++;
+        windowClass->style = lpwcx->style;
+        windowClass->procedure = lpwcx->lpfnWndProc;
+        windowClass->instance = lpwcx->hInstance;
+        const ATOM atom = windowClass->atom;
         // Ahead of the builtin classes: an application class of the same name wins, as on Windows.
-        s.classes.insert(s.classes.begin(), std::move(c));
+        state.classes.insert(state.classes.begin(), std::move(windowClass));
         return atom;
     });
 }
@@ -425,62 +514,78 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
             .Handle("param", lpParam)
             .Record();
         RegisterBuiltinClasses();
-        if (lpClassName == nullptr) return nullptr;
-        LayerCall call;
-        if (ShouldFail("CreateWindowExA", IS_INTRESOURCE(lpClassName) ? std::string_view{} : lpClassName))
+        if (lpClassName == nullptr) {
             return nullptr;
+        }
+        LayerCall call;
+        if (ShouldFail("CreateWindowExA", IS_INTRESOURCE(lpClassName) ? std::string_view{} : lpClassName)) {
+            return nullptr;
+        }
         const WindowClass* windowClass = FindClass(lpClassName);
-        if (windowClass == nullptr) return nullptr;  // ERROR_CANNOT_FIND_WND_CLASS
+        if (windowClass == nullptr) {
+            return nullptr;  // ERROR_CANNOT_FIND_WND_CLASS
+        }
         const bool child = (dwStyle & WS_CHILD) != 0;
         Window* parent = Lookup(hWndParent);
-        if (hWndParent != nullptr && (parent == nullptr || parent->destroying)) return nullptr;
-        if (child && parent == nullptr) return nullptr;  // ERROR_TLW_WITH_WSCHILD
+        if (hWndParent != nullptr && (parent == nullptr || parent->destroying)) {
+            return nullptr;
+        }
+        if (child && parent == nullptr) {
+            return nullptr;  // ERROR_TLW_WITH_WSCHILD
+        }
 
-        State& s = TheState();
+        State& state = TheState();
         auto owned = std::make_unique<Window>();
-        Window& w = *owned;
-        w.handle = NewHandle();
-        w.windowClass = windowClass;
-        w.title = lpWindowName != nullptr ? lpWindowName : "";
-        w.style = dwStyle;
-        w.exStyle = dwExStyle;
-        w.x = X == CW_USEDEFAULT ? 0 : X;
-        w.y = Y == CW_USEDEFAULT ? 0 : Y;
-        w.width = nWidth == CW_USEDEFAULT ? 640 : std::max(nWidth, 0);
-        w.height = nWidth == CW_USEDEFAULT ? 480 : std::max(nHeight, 0);
+        Window& window = *owned;
+        window.handle = NewHandle();
+        window.windowClass = windowClass;
+        window.title = lpWindowName != nullptr ? lpWindowName : "";
+        window.style = dwStyle;
+        window.exStyle = dwExStyle;
+        window.x = X == CW_USEDEFAULT ? 0 : X;
+        window.y = Y == CW_USEDEFAULT ? 0 : Y;
+        window.width = nWidth == CW_USEDEFAULT ? 640 : std::max(nWidth, 0);
+        window.height = nWidth == CW_USEDEFAULT ? 480 : std::max(nHeight, 0);
         // Owned top-level windows are plain top-level windows here.
-        w.parent = child ? hWndParent : nullptr;
-        w.id = child ? reinterpret_cast<INT_PTR>(hMenu) : 0;
-        const HWND handle = w.handle;
+        window.parent = child ? hWndParent : nullptr;
+        window.id = child ? reinterpret_cast<INT_PTR>(hMenu) : 0;
+        const HWND handle = window.handle;
 
         // The room the window will take in the lists, before anything is made: a creation
         // that runs out of memory leaves nothing behind, and a destruction never needs any.
-        s.destroyed.reserve(s.windows.size() + s.destroyed.size() + 1);
+        state.destroyed.reserve(state.windows.size() + state.destroyed.size() + 1);
         if (child) {
             parent->children.reserve(parent->children.size() + 1);
         } else {
-            s.topLevels.reserve(s.topLevels.size() + 1);
+            state.topLevels.reserve(state.topLevels.size() + 1);
         }
         if (!child) {
-            if (!Driver().CreateNativeWindow(handle, w.title.c_str(), w.x, w.y, w.width, w.height)) return nullptr;
-            w.nativeCreated = true;
+            if (!Driver().CreateNativeWindow(handle, window.title.c_str(), window.x, window.y, window.width,
+                                             window.height)) {
+                return nullptr;
+            }
+            window.nativeCreated = true;
         }
         try {
-            s.windows.emplace(reinterpret_cast<std::uintptr_t>(handle), std::move(owned));
+            state.windows.emplace(reinterpret_cast<std::uintptr_t>(handle), std::move(owned));
         } catch (...) {
-            if (w.nativeCreated) Driver().DestroyNativeWindow(handle);
+            if (window.nativeCreated) {
+                Driver().DestroyNativeWindow(handle);
+            }
             throw;
         }
         if (child) {
             parent->children.push_back(handle);
         } else {
-            s.topLevels.push_back(handle);
+            state.topLevels.push_back(handle);
         }
 
         CREATESTRUCTA create{
             lpParam,      hInstance,   hMenu,    hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
             lpWindowName, lpClassName, dwExStyle};
-        if (windowClass->builtin == BuiltinClass::ComboBox) InitialiseComboBox(w, create);
+        if (windowClass->builtin == BuiltinClass::ComboBox) {
+            InitialiseComboBox(window, create);
+        }
         LRESULT created = 0;
         try {
             created = CallProcedure(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create));
@@ -491,7 +596,9 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
             throw;
         }
         Window* made = Lookup(handle);
-        if (made == nullptr) return nullptr;  // destroyed while being created
+        if (made == nullptr) {
+            return nullptr;  // destroyed while being created
+        }
         if (created == -1) {
             DestroyWindow(handle);
             return nullptr;
@@ -514,31 +621,43 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
     return Guarded<BOOL>(FALSE, [&]() -> BOOL {
         ProgramCall entry("DestroyWindow");
         entry.Window("window", hWnd).Record();
-        Window* w = Lookup(hWnd);
-        if (w == nullptr) return FALSE;  // ERROR_INVALID_WINDOW_HANDLE
-        if (w->destroying) return TRUE;
+        Window* window = Lookup(hWnd);
+        if (window == nullptr) {
+            return FALSE;  // ERROR_INVALID_WINDOW_HANDLE
+        }
+        if (window->destroying) {
+            return TRUE;
+        }
         LayerCall call;
-        if (ShouldFail("DestroyWindow")) return FALSE;
-        State& s = TheState();
-        w->destroying = true;
-        if (w->IsTopLevel()) {
-            if (w->visible) {
-                w->visible = false;
+        if (ShouldFail("DestroyWindow")) {
+            return FALSE;
+        }
+        State& state = TheState();
+        window->destroying = true;
+        if (window->IsTopLevel()) {
+            if (window->visible) {
+                window->visible = false;
                 Driver().ShowNativeWindow(hWnd, false);
             }
-            if (s.activeWindow == hWnd) LeaveActiveWindow(hWnd);
+            if (state.activeWindow == hWnd) {
+                LeaveActiveWindow(hWnd);
+            }
         }
-        if (s.focus != nullptr && IsDescendant(s.focus, hWnd)) {
-            const HWND lost = s.focus;
-            s.focus = nullptr;
+        if (state.focus != nullptr && IsDescendant(state.focus, hWnd)) {
+            const HWND lost = state.focus;
+            state.focus = nullptr;
             CallProcedure(lost, WM_KILLFOCUS, 0, 0);
         }
-        if (s.capture != nullptr && IsDescendant(s.capture, hWnd)) ReleaseCapture(s.capture);
-        const HWND parentHandle = w->parent;
+        if (state.capture != nullptr && IsDescendant(state.capture, hWnd)) {
+            ReleaseCapture(state.capture);
+        }
+        const HWND parentHandle = window->parent;
         SendDestroyTree(hWnd);
         Window* parent = Lookup(parentHandle);
         RemoveTree(hWnd);
-        if (parent != nullptr) TellDriverChanged(*parent);
+        if (parent != nullptr) {
+            TellDriverChanged(*parent);
+        }
         NotifyForegroundChange();
         return TRUE;
     });
@@ -558,26 +677,28 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
     return Guarded<BOOL>(FALSE, [&]() -> BOOL {
         ProgramCall entry("ShowWindow");
         entry.Window("window", hWnd).ShowCommand("show", nCmdShow).Record();
-        Window* w = Lookup(hWnd);
-        if (w == nullptr) return FALSE;
+        Window* window = Lookup(hWnd);
+        if (window == nullptr) {
+            return FALSE;
+        }
         LayerCall call;
-        const bool wasVisible = w->IsTopLevel() ? w->visible : (w->style & WS_VISIBLE) != 0;
+        const bool wasVisible = window->IsTopLevel() ? window->visible : (window->style & WS_VISIBLE) != 0;
         const bool show = nCmdShow != SW_HIDE;
         const bool activate = nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOW || nCmdShow == SW_SHOWMAXIMIZED ||
                               nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWDEFAULT;
-        if (w->IsTopLevel()) {
+        if (window->IsTopLevel()) {
             if (show) {
-                ShowTopLevel(*w, activate);
+                ShowTopLevel(*window, activate);
             } else {
-                HideTopLevel(*w);
+                HideTopLevel(*window);
             }
         } else {
             if (show) {
-                w->style |= WS_VISIBLE;
+                window->style |= WS_VISIBLE;
             } else {
-                w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+                window->style &= ~static_cast<DWORD>(WS_VISIBLE);
             }
-            TellDriverChanged(*w);
+            TellDriverChanged(*window);
         }
         return wasVisible ? TRUE : FALSE;
     });
@@ -588,11 +709,15 @@ BOOL WINAPI UpdateWindow(HWND hWnd)
     return Guarded<BOOL>(FALSE, [&]() -> BOOL {
         ProgramCall entry("UpdateWindow");
         entry.Window("window", hWnd).Record();
-        Window* w = Lookup(hWnd);
-        if (w == nullptr) return FALSE;
+        Window* window = Lookup(hWnd);
+        if (window == nullptr) {
+            return FALSE;
+        }
         LayerCall call;
-        const bool visible = w->IsTopLevel() ? w->visible : (w->style & WS_VISIBLE) != 0;
-        if (visible && w->needsPaint) CallProcedure(hWnd, WM_PAINT, 0, 0);
+        const bool visible = window->IsTopLevel() ? window->visible : (window->style & WS_VISIBLE) != 0;
+        if (visible && window->needsPaint) {
+            CallProcedure(hWnd, WM_PAINT, 0, 0);
+        }
         return TRUE;
     });
 }
@@ -602,22 +727,28 @@ HWND WINAPI SetFocus(HWND hWnd)
     return Guarded<HWND>(nullptr, [&]() -> HWND {
         ProgramCall entry("SetFocus");
         entry.Window("window", hWnd).Record();
-        State& s = TheState();
+        State& state = TheState();
         if (hWnd == nullptr) {
             LayerCall call;
             return SetFocusTo(nullptr);
         }
-        Window* w = Lookup(hWnd);
-        if (w == nullptr) return nullptr;  // ERROR_INVALID_WINDOW_HANDLE
+        Window* window = Lookup(hWnd);
+        if (window == nullptr) {
+            return nullptr;  // ERROR_INVALID_WINDOW_HANDLE
+        }
         LayerCall call;
-        Window* top = TopLevelOf(w);
-        if (!s.appActive) {
+        Window* top = TopLevelOf(window);
+        if (!state.appActive) {
             // Another application has the focus: the window gets it when its own comes back.
             top->lastFocus = hWnd;
             return nullptr;
         }
-        if (s.activeWindow != top->handle) ActivateWindow(top->handle, false);
-        if (Lookup(hWnd) == nullptr) return nullptr;
+        if (state.activeWindow != top->handle) {
+            ActivateWindow(top->handle, false);
+        }
+        if (Lookup(hWnd) == nullptr) {
+            return nullptr;
+        }
         return SetFocusTo(hWnd);
     });
 }
@@ -636,8 +767,8 @@ HWND WINAPI GetForegroundWindow(VOID)
     return Guarded<HWND>(nullptr, [&]() -> HWND {
         ProgramCall entry("GetForegroundWindow");
         entry.Record();
-        const State& s = TheState();
-        return s.appActive ? s.activeWindow : nullptr;
+        const State& state = TheState();
+        return state.appActive ? state.activeWindow : nullptr;
     });
 }
 
@@ -646,21 +777,22 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     return Guarded<LRESULT>(0, [&]() -> LRESULT {
         ProgramCall entry("DefWindowProcA");
         entry.Window("window", hWnd).Message("message", Msg).Hex("wParam", wParam).Number("lParam", lParam).Record();
-        Window* w = Lookup(hWnd);
-        if (w == nullptr) return 0;
+        Window* window = Lookup(hWnd);
+        if (window == nullptr) {
+            return 0;
+        }
         switch (Msg) {
         case WM_SYSCOMMAND:
             // The low four bits are the system's own.
-            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hWnd, WM_CLOSE, 0, 0);
+            if ((wParam & 0xFFF0) == SC_CLOSE) {
+                SendMessageA(hWnd, WM_CLOSE, 0, 0);
+            }
             return 0;
         case WM_CLOSE:
             DestroyWindow(hWnd);
             return 0;
-        case WM_PAINT:
-            w->needsPaint = false;
-            return 0;
-        case WM_GETTEXTLENGTH:
-            return static_cast<LRESULT>(w->title.size());
+        case WM_PAINT: window->needsPaint = false; return 0;
+        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window->title.size());
         default:
             return 0;
         }
@@ -672,9 +804,11 @@ BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect)
     return Guarded<BOOL>(FALSE, [&]() -> BOOL {
         ProgramCall entry("GetClientRect");
         entry.Window("window", hWnd).Record();
-        Window* w = Lookup(hWnd);
-        if (w == nullptr || lpRect == nullptr) return FALSE;
-        *lpRect = RECT{0, 0, w->width, w->height};
+        Window* window = Lookup(hWnd);
+        if (window == nullptr || lpRect == nullptr) {
+            return FALSE;
+        }
+        *lpRect = RECT{0, 0, window->width, window->height};
         return TRUE;
     });
 }

@@ -61,40 +61,46 @@ weston_start_common() {
     >"$weston_log" 2>&1 </dev/null &
   weston_pid=$!
   export WAYLAND_DISPLAY=$weston_socket
-  # Ready once the desktop shell has put its background up.
-  local deadline=$((SECONDS + weston_default_deadline))
-  until weston_scene | grep -q 'background for output'; do
-    if ! kill -0 "$weston_pid" 2>/dev/null; then
-      weston_fail "weston exited at start: $(tail -n 5 "$weston_log")"
-      return 1
-    fi
-    if [ "$SECONDS" -ge "$deadline" ]; then
-      weston_fail "weston's desktop shell not ready within ${weston_default_deadline}s"
-      return 1
-    fi
-    sleep 0.1
-  done
+  local waited=0
+  deadline_wait_alive "$weston_pid" "$weston_default_deadline" weston_shell_ready || waited=$?
+  if [ "$waited" = 2 ]; then
+    weston_fail "weston exited at start: $(tail -n 5 "$weston_log")"
+    return 1
+  elif [ "$waited" != 0 ]; then
+    weston_fail "weston's desktop shell not ready within ${weston_default_deadline}s"
+    return 1
+  fi
+}
+
+# Ready once the desktop shell has put its background up.
+weston_shell_ready() {
+  weston_scene | grep -q 'background for output'
+}
+
+weston_output_shown() {
+  [ -n "$(xdotool search --class '^Weston Compositor$' 2>/dev/null)" ]
+}
+
+# weston starts XWayland itself when the first X client connects; the display it listens
+# on is in its log.
+weston_xwayland_listening() {
+  weston_xwayland_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$weston_log" |
+                            head -n 1) && [ -n "$weston_xwayland_display" ]
 }
 
 weston_start_x11() {
   local xwayland=()
   [ "${1:-}" = --xwayland ] && xwayland=(--xwayland)
   weston_start_common x11-backend.so --use-pixman "${xwayland[@]}" || return 1
+  # One deadline for the output window and XWayland both.
   local deadline=$((SECONDS + weston_default_deadline))
-  until [ -n "$(xdotool search --class '^Weston Compositor$' 2>/dev/null)" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || { weston_fail "no weston output window on $DISPLAY"; return 1; }
-    sleep 0.1
-  done
+  deadline_wait "$weston_default_deadline" weston_output_shown ||
+    { weston_fail "no weston output window on $DISPLAY"; return 1; }
   read -r weston_origin_x weston_origin_y < <(weston_output_origin) || return 1
   weston_xwayland_display=
   if [ ${#xwayland[@]} -gt 0 ]; then
-    # weston starts XWayland itself when the first X client connects; the display it
-    # listens on is in its log.
-    until weston_xwayland_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$weston_log" |
-                                    head -n 1) && [ -n "$weston_xwayland_display" ]; do
-      [ "$SECONDS" -lt "$deadline" ] || { weston_fail "XWayland never listened: $(tail -n 5 "$weston_log")"; return 1; }
-      sleep 0.1
-    done
+    deadline_wait $((deadline - SECONDS)) weston_xwayland_listening ||
+      { weston_fail "XWayland never listened: $(tail -n 5 "$weston_log")"; return 1; }
   fi
 }
 
@@ -104,13 +110,7 @@ weston_start_headless() {
 
 weston_stop() {
   [ -n "${weston_pid:-}" ] || return 0
-  kill "$weston_pid" 2>/dev/null || true
-  local deadline=$((SECONDS + 10))
-  while kill -0 "$weston_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
-    sleep 0.1
-  done
-  kill -9 "$weston_pid" 2>/dev/null || true
-  wait "$weston_pid" 2>/dev/null || true
+  deadline_stop "$weston_pid"
   weston_pid=
   rm -rf "$weston_runtime_dir"
 }
@@ -142,27 +142,28 @@ weston_window_geometry() {
                                            rest == title { print $1, $2, $3, $4; exit }'
 }
 
+# Prints the geometry of the shown window with that title; fails if there is none.
+weston_shown_window() {
+  local geometry
+  geometry=$(weston_window_geometry "$1")
+  [ -n "$geometry" ] || return 1
+  echo "$geometry"
+}
+
+weston_window_gone() {
+  [ -z "$(weston_window_geometry "$1")" ]
+}
+
 weston_wait_window() {
-  local title=$1 seconds=${2:-$weston_default_deadline} geometry
-  local deadline=$((SECONDS + seconds))
-  while :; do
-    geometry=$(weston_window_geometry "$title")
-    if [ -n "$geometry" ]; then
-      echo "$geometry"
-      return 0
-    fi
-    [ "$SECONDS" -lt "$deadline" ] || { weston_fail "no window titled '$title' within ${seconds}s"; return 1; }
-    sleep 0.1
-  done
+  local title=$1 seconds=${2:-$weston_default_deadline}
+  deadline_wait "$seconds" weston_shown_window "$title" ||
+    { weston_fail "no window titled '$title' within ${seconds}s"; return 1; }
 }
 
 weston_wait_window_gone() {
   local title=$1 seconds=${2:-$weston_default_deadline}
-  local deadline=$((SECONDS + seconds))
-  while [ -n "$(weston_window_geometry "$title")" ]; do
-    [ "$SECONDS" -lt "$deadline" ] || { weston_fail "window '$title' still shown after ${seconds}s"; return 1; }
-    sleep 0.1
-  done
+  deadline_wait "$seconds" weston_window_gone "$title" ||
+    { weston_fail "window '$title' still shown after ${seconds}s"; return 1; }
 }
 
 # Leaves weston's window and comes back in at X, Y: the entry tells weston where the

@@ -26,6 +26,9 @@
 #                                    is, so that pop-ups of the program over it show too
 #   x11_capture_screen FILE          saves the whole screen, for failure reports
 
+# shellcheck source=tests/e2e/lib/deadline.sh
+source "$(dirname "${BASH_SOURCE[0]}")/deadline.sh"
+
 x11_default_deadline=20
 
 x11_fail() {
@@ -42,35 +45,31 @@ x11_start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$display_file" \
     >/dev/null 2>&1 </dev/null &
   x11_xvfb_pid=$!
-  local deadline=$((SECONDS + x11_default_deadline))
-  while [ ! -s "$display_file" ] || ! grep -q '^[0-9][0-9]*$' "$display_file"; do
-    if ! kill -0 "$x11_xvfb_pid" 2>/dev/null; then
-      rm -f "$display_file"
+  local waited=0
+  deadline_wait_alive "$x11_xvfb_pid" "$x11_default_deadline" x11_display_written "$display_file" || waited=$?
+  if [ "$waited" != 0 ]; then
+    rm -f "$display_file"
+    if [ "$waited" = 2 ]; then
       x11_fail "Xvfb exited before it opened a display"
-      return 1
-    fi
-    if [ "$SECONDS" -ge "$deadline" ]; then
-      rm -f "$display_file"
+    else
       x11_stop_xvfb
       x11_fail "Xvfb opened no display within ${x11_default_deadline}s"
-      return 1
     fi
-    sleep 0.1
-  done
+    return 1
+  fi
   DISPLAY=:$(head -n 1 "$display_file")
   export DISPLAY
   rm -f "$display_file"
 }
 
+# The number the server writes once it listens.
+x11_display_written() {
+  [ -s "$1" ] && grep -q '^[0-9][0-9]*$' "$1"
+}
+
 x11_stop_xvfb() {
   [ -n "${x11_xvfb_pid:-}" ] || return 0
-  kill "$x11_xvfb_pid" 2>/dev/null || true
-  local deadline=$((SECONDS + 10))
-  while kill -0 "$x11_xvfb_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
-    sleep 0.1
-  done
-  kill -9 "$x11_xvfb_pid" 2>/dev/null || true
-  wait "$x11_xvfb_pid" 2>/dev/null || true
+  deadline_stop "$x11_xvfb_pid"
   x11_xvfb_pid=
 }
 
@@ -84,29 +83,27 @@ x11_start_window_manager() {
     *) x11_fail "unknown window manager '$name'"; return 1 ;;
   esac
   x11_wm_pid=$!
-  # Ready once it names itself on the root window, as managers that follow the desktop
-  # conventions do after they have taken the screen.
-  local deadline=$((SECONDS + x11_default_deadline))
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    if ! kill -0 "$x11_wm_pid" 2>/dev/null; then
-      x11_wm_pid=
-      x11_fail "$name exited before it managed the screen (its output is in $dir)"
-      return 1
-    fi
-    [ "$SECONDS" -lt "$deadline" ] || { x11_fail "$name did not manage the screen within ${x11_default_deadline}s"; return 1; }
-    sleep 0.1
-  done
+  local waited=0
+  deadline_wait_alive "$x11_wm_pid" "$x11_default_deadline" x11_screen_managed || waited=$?
+  if [ "$waited" = 2 ]; then
+    x11_wm_pid=
+    x11_fail "$name exited before it managed the screen (its output is in $dir)"
+    return 1
+  elif [ "$waited" != 0 ]; then
+    x11_fail "$name did not manage the screen within ${x11_default_deadline}s"
+    return 1
+  fi
+}
+
+# A window manager that follows the desktop conventions names itself on the root window
+# once it has taken the screen.
+x11_screen_managed() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
 x11_stop_window_manager() {
   [ -n "${x11_wm_pid:-}" ] || return 0
-  kill "$x11_wm_pid" 2>/dev/null || true
-  local deadline=$((SECONDS + 10))
-  while kill -0 "$x11_wm_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
-    sleep 0.1
-  done
-  kill -9 "$x11_wm_pid" 2>/dev/null || true
-  wait "$x11_wm_pid" 2>/dev/null || true
+  deadline_stop "$x11_wm_pid"
   x11_wm_pid=
 }
 
@@ -118,33 +115,34 @@ x11_client_origin() {
 }
 
 x11_wait_window() {
-  local title=$1 seconds=${2:-$x11_default_deadline} ids
-  local deadline=$((SECONDS + seconds))
+  local title=$1 seconds=${2:-$x11_default_deadline}
   # xdotool matches a regular expression; the title is meant literally.
   local pattern
   pattern="^$(printf '%s' "$title" | sed 's/[][\.*^$+?(){}|/]/\\&/g')\$"
-  while :; do
-    ids=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null || true)
-    if [ -n "$ids" ]; then
-      printf '%s\n' "$ids" | head -n 1
-      return 0
-    fi
-    [ "$SECONDS" -lt "$deadline" ] || { x11_fail "no window titled '$title' within ${seconds}s"; return 1; }
-    sleep 0.1
-  done
+  deadline_wait "$seconds" x11_first_window "$pattern" ||
+    { x11_fail "no window titled '$title' within ${seconds}s"; return 1; }
+}
+
+# Prints the first visible window whose title matches the pattern; fails if there is none.
+x11_first_window() {
+  local ids
+  ids=$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)
+  [ -n "$ids" ] || return 1
+  printf '%s\n' "$ids" | head -n 1
 }
 
 x11_window_exists() {
   xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
+x11_window_gone() {
+  ! x11_window_exists "$1"
+}
+
 x11_wait_window_gone() {
   local id=$1 seconds=${2:-$x11_default_deadline}
-  local deadline=$((SECONDS + seconds))
-  while x11_window_exists "$id"; do
-    [ "$SECONDS" -lt "$deadline" ] || { x11_fail "window $id still shown after ${seconds}s"; return 1; }
-    sleep 0.1
-  done
+  deadline_wait "$seconds" x11_window_gone "$id" ||
+    { x11_fail "window $id still shown after ${seconds}s"; return 1; }
 }
 
 x11_visible_windows() {
@@ -152,18 +150,22 @@ x11_visible_windows() {
 }
 
 x11_wait_new_window() {
-  local class=$1 known=$2 seconds=${3:-$x11_default_deadline} id
-  local deadline=$((SECONDS + seconds))
-  while :; do
-    for id in $(x11_visible_windows "$class"); do
-      case " $(echo $known) " in
-        *" $id "*) ;;
-        *) echo "$id"; return 0 ;;
-      esac
-    done
-    [ "$SECONDS" -lt "$deadline" ] || { x11_fail "no new window of class '$class' within ${seconds}s"; return 1; }
-    sleep 0.1
+  local class=$1 known=$2 seconds=${3:-$x11_default_deadline}
+  deadline_wait "$seconds" x11_new_window "$class" "$known" ||
+    { x11_fail "no new window of class '$class' within ${seconds}s"; return 1; }
+}
+
+# Prints the first visible window of the class that is not one of the ids; fails if there
+# is none.
+x11_new_window() {
+  local class=$1 known=$2 id
+  for id in $(x11_visible_windows "$class"); do
+    case " $(echo $known) " in
+      *" $id "*) ;;
+      *) echo "$id"; return 0 ;;
+    esac
   done
+  return 1
 }
 
 x11_window_size() {
