@@ -22,8 +22,11 @@ namespace {
 
 #ifdef O_PATH
 constexpr int directoryOpenFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+// To hold a file while it is looked at, without reading it or waking a device.
+constexpr int holdOpenFlags = O_PATH | O_CLOEXEC;
 #else
 constexpr int directoryOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr int holdOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 #endif
 
 // Links followed before giving up, as the system does.
@@ -373,15 +376,25 @@ bool OutputFiles::SameFile(std::size_t a, std::size_t b) const
     }
     // Two names seen at different moments may only have looked like one file: another run
     // replacing the first can free its inode and give it to the file it then renames to
-    // the second. Both are looked at again, one right after the other.
-    const auto lookAgain = [](const Output& output, struct stat& status) {
-        return (output.directory >= 0 ? fstatat(output.directory, output.leaf.c_str(), &status, 0)
-                                      : stat(output.name.c_str(), &status)) == 0;
+    // the second. Both are looked at again, each held open while the other is looked at,
+    // so that neither file's inode can be freed and given to another in between.
+    const auto hold = [](const Output& output) {
+        return output.directory >= 0 ? openat(output.directory, output.leaf.c_str(), holdOpenFlags)
+                                     : open(output.name.c_str(), holdOpenFlags);
     };
+    const int firstHeld = hold(first);
+    const int secondHeld = firstHeld >= 0 ? hold(second) : -1;
     struct stat firstNow;
     struct stat secondNow;
-    return lookAgain(first, firstNow) && lookAgain(second, secondNow) && firstNow.st_dev == secondNow.st_dev &&
-           firstNow.st_ino == secondNow.st_ino;
+    const bool same = secondHeld >= 0 && fstat(firstHeld, &firstNow) == 0 && fstat(secondHeld, &secondNow) == 0 &&
+                      firstNow.st_dev == secondNow.st_dev && firstNow.st_ino == secondNow.st_ino;
+    if (secondHeld >= 0) {
+        close(secondHeld);
+    }
+    if (firstHeld >= 0) {
+        close(firstHeld);
+    }
+    return same;
 }
 
 std::string OutputFiles::OpenInPlace()
